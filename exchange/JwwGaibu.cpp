@@ -1,0 +1,144 @@
+#include "exchange/JwwGaibu.h"
+
+#include "util/text.h"
+
+TJGdata::TJGdata() { DataInit(); }
+
+TJGdata::~TJGdata() { DataFree(); }
+
+void TJGdata::DataInit() {
+    w_FlgLGrp = w_FlgLay = w_FlgCol = w_FlgLtp = w_FlgWid = true;
+    w_FlgMjs = w_FlgMbs = w_FlgFont = w_FlgPCol = w_FlgSCol = true;
+    w_IPNo = 0;
+    w_LGrp = 0;
+    w_Lay = 0;
+    w_Col = 1;
+    w_Ltp = 1;
+    w_Wid = 0;
+    w_Mjs = 1;
+    w_MjsW = 2.0;
+    w_MjsH = 2.0;
+    w_MjsD = 0.0;
+    w_MjsC = 1;
+    w_Mbs = 0;
+    w_Font = u"<ＭＳ ゴシック>";
+    w_Attr = 0;
+    w_CrvNo = 0;
+    w_CrvFl = false;
+    w_DimFl = false;
+    w_PtCol = 1;
+    w_SlCol = 0;
+
+    MojiCode = false;
+    Jikukaku = 0.0;
+    ZumenFile.clear();
+    LGrpScale.fill(1.0);
+    ZumenXsize = 1189.0;
+    ZumenYsize = 841.0;
+    Mojisyu.fill(TJwwMojisyu{});
+    Zusun = false;
+    AreaX1 = AreaY1 = AreaX2 = AreaY2 = 0.0;
+    CurLGrp = CurLay = 0;
+    CurCol = 1;
+    CurLtp = 1;
+    CurWid = 0;
+    CurMjs = 1;
+    CurMjsW = 2.0;
+    CurMjsH = 2.0;
+    CurMjsD = 0.0;
+    CurMjsC = 1;
+    CurFont.clear();
+    IPoints.assign(100, TJwwIndPoint{});
+    IPointN = 0;
+    WidF = false;
+    LGrpStat.assign(16, 0);
+    LGrpName.assign(16, std::u16string());
+    LayStat.assign(256, 0);
+    LayName.assign(256, std::u16string());
+
+    EntN = 0, EntNo.clear();
+    EntLineN = 0, EntLine.clear();
+    EntSunLine = TJwwEntLine{};
+    EntSunLine.att.Col = 1;
+    EntSunLine.att.Ltp = 1;
+    EntSunLine.x2 = 1.0;
+    EntCircN = 0, EntCirc.clear();
+    EntArcN = 0, EntArc.clear();
+    EntTextN = 0, EntText.clear();
+    EntPntN = 0, EntPnt.clear();
+    EntMarkN = 0, EntMark.clear();
+    EntDimN = 0, EntDim.clear();
+    EntBlkN = 0, EntBlk.clear();
+    EntSld2N = 0, EntSld2.clear();
+    EntSld3N = 0, EntSld3.clear();
+    EntSld4N = 0, EntSld4.clear();
+    EntSldCN = 0, EntSldC.clear();
+    EntSldEN = 0, EntSldE.clear();
+    EntSldON = 0, EntSldO.clear();
+    EntSldGN = 0, EntSldG.clear();
+    t_MemN = 0, t_Mem.clear();
+    t_PLineN = 0, t_PLine.clear();
+    aCol = 0;
+    aSCol = 0;
+}
+
+namespace {
+template <class T>
+void Release(std::vector<T>& v) {
+    std::vector<T>().swap(v);
+}
+}  // namespace
+
+void TJGdata::DataFree() {
+    Release(LGrpStat), Release(LGrpName), Release(LayStat), Release(LayName);
+    Release(IPoints), Release(EntNo);
+    Release(EntLine), Release(EntCirc), Release(EntArc), Release(EntText), Release(EntPnt);
+    Release(EntMark), Release(EntDim), Release(EntBlk), Release(EntSld2), Release(EntSld3);
+    Release(EntSld4), Release(EntSldC), Release(EntSldE), Release(EntSldO), Release(EntSldG);
+    Release(t_Mem), Release(t_PLine);
+}
+
+void TJGdata::SetEntNo(int a_yn, int a_no) { GrowAppend(EntNo, EntN) = TJwwEntNo{a_yn, a_no}; }
+
+void TJGdata::SetEntAttr(TJwwEntAttr& at) const {
+    at.IPNo = w_IPNo;
+    at.LGrp = w_LGrp;
+    at.Lay = w_Lay;
+    at.Col = w_Col;
+    at.Ltp = w_Ltp;
+    at.Wid = w_Wid;
+    at.Attr = w_Attr;
+}
+
+void TJGdata::CopyEntAttr(TJwwEntAttr& a1, const TJwwEntAttr& a2) const { a1 = a2; }
+
+int TJGdata::MapColCode(int col) const {
+    if (col <= 0) return CurCol;  // the dialog's "current colour"
+    if (col <= 9) return col;
+    return col + 91;  // SXF colours 1.. are host codes 101..
+}
+
+int TJGdata::MapLtpCode(int ltp) const {
+    if (ltp <= 0) return CurLtp;
+    if (ltp <= 9) return ltp;
+    if (ltp <= 18) return ltp + 1;  // random and double-length types: 11..19
+    return ltp + 12;                // SXF line types 1.. are host codes 31..
+}
+
+int TJGdata::SxfColorRGB(int col) {
+    struct Entry {
+        int code, r, g, b;
+    };
+    static constexpr Entry kTable[] = {
+        {1, 0, 192, 192},     {2, 0, 0, 0},         {3, 0, 192, 0},       {4, 192, 192, 0},
+        {5, 192, 0, 192},     {6, 0, 0, 255},       {7, 0, 128, 128},     {8, 255, 0, 128},
+        {9, 255, 128, 255},   {101, 0, 0, 0},       {102, 255, 0, 0},     {103, 0, 255, 0},
+        {104, 0, 0, 255},     {105, 255, 255, 0},   {106, 255, 0, 255},   {107, 0, 255, 255},
+        {108, 0, 0, 0},       {109, 192, 0, 128},   {110, 192, 128, 64},  {111, 255, 128, 0},
+        {112, 128, 192, 128}, {113, 0, 128, 255},   {114, 128, 64, 255},  {115, 192, 192, 192},
+        {116, 128, 128, 128},
+    };
+    for (const auto& e : kTable)
+        if (e.code == col) return MakeRGB(e.r, e.g, e.b);
+    return 0;
+}

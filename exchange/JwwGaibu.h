@@ -1,0 +1,303 @@
+// TJGdata: the in-memory image of the exchange file JWC_TEMP.TXT that the host
+// CAD program writes for an external command, and the writer of the command
+// lines that replace it.
+//
+//   TJGdata jg;                       // defaults
+//   jg.OpenTempFile(dir / "JWC_TEMP.TXT");
+//   jg.S_Init();                      // writer state after reading
+//   jg.S_Col(3, 0); jg.S_Line(0, 0, 10, 0);
+//   jg.SaveTempFile(dir / "JWC_TEMP.TXT");
+//
+// Arrays keep their counts beside them (EntLine with EntLineN) and grow in
+// blocks of 1000 zero-filled slots. Tables numbered from 1 (Mojisyu, RGB,
+// IPoints) are indexed by that number; their slot 0 is never used.
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct TJwwIndPoint {
+    bool flg = false;
+    double x = 0, y = 0;
+    int sta = 0;  // suffix of the "hp" record: 0 none, 1 "-", 2 "ln", 3 "ci", 4 "ch"
+};
+
+struct TJwwEntNo {
+    int yn = 0;  // kind code 1..15
+    int no = 0;  // index in the kind's array
+};
+
+struct TJwwEntAttr {
+    int IPNo = 0, LGrp = 0, Lay = 0, Col = 0, Ltp = 0, Wid = 0, Attr = 0;
+};
+
+struct TJwwEntLine {
+    TJwwEntAttr att;
+    int CrvNo = 0;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+struct TJwwEntCircle {
+    TJwwEntAttr att;
+    double cx = 0, cy = 0, cr = 0;
+};
+struct TJwwEntArc {
+    TJwwEntAttr att;
+    double cx = 0, cy = 0, cr = 0, sa = 0, ea = 0, he = 0, ka = 0;
+};
+struct TJwwEntText {
+    TJwwEntAttr att;
+    int no = 0, cc = 0, cn = 0;
+    double mw = 0, mh = 0, md = 0, x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    std::u16string fo, st;
+};
+struct TJwwEntPnt {
+    TJwwEntAttr att;
+    double px = 0, py = 0;
+};
+struct TJwwEntMark {
+    TJwwEntAttr att;
+    double px = 0, py = 0, bai = 0, ang = 0;
+    int cod = 0;
+};
+struct TJwwEntDim {
+    TJwwEntAttr att;
+    TJwwEntLine lin;
+    TJwwEntText txt;
+};
+struct TJwwEntBlk {
+    TJwwEntAttr att;
+    double px = 0, py = 0;
+    std::u16string nam;
+};
+struct TJwwEntSld2 {
+    TJwwEntAttr att;
+    int Color = 0;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+struct TJwwEntSld3 {
+    TJwwEntAttr att;
+    int Color = 0;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0, x3 = 0, y3 = 0;
+};
+struct TJwwEntSld4 {
+    TJwwEntAttr att;
+    int Color = 0;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0, x3 = 0, y3 = 0, x4 = 0, y4 = 0;
+};
+struct TJwwEntSldC {
+    TJwwEntAttr att;
+    int Color = 0;
+    double cx = 0, cy = 0, cr = 0, he = 0, ka = 0, sa = 0, da = 0;
+    int fl = 0;
+};
+struct TJwwEntSldD {
+    TJwwEntAttr att;
+    int Color = 0;
+    double cx = 0, cy = 0, cr = 0, he = 0, ka = 0, sa = 0, da = 0, ri = 0;
+};
+
+struct TJwwPLine {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+
+struct TJwwMojisyu {
+    double MjsW = 3.0, MjsH = 3.0, MjsD = 0.0;
+    int MjsC = 2;
+};
+
+// Entity kind codes, the `yn` of the order list.
+enum : int {
+    kEntLine = 1, kEntCirc, kEntArc, kEntText, kEntPnt, kEntMark, kEntDim, kEntBlk,
+    kEntSld2, kEntSld3, kEntSld4, kEntSldC, kEntSldE, kEntSldO, kEntSldG
+};
+
+// Appends one slot by the growth rule: the count goes up by one, and the array
+// grows to count + 999 zero-filled slots when the new count is 1, 1001, 2001, …
+// Returns the new element. An array released while its count was kept is
+// brought back to the length the rule gives.
+template <class T>
+T& GrowAppend(std::vector<T>& array, int& count) {
+    ++count;
+    if (count % 1000 == 1 || array.size() < size_t(count))
+        array.resize((size_t(count - 1) / 1000 + 1) * 1000);
+    return array[size_t(count) - 1];
+}
+
+class TJGdata {
+public:
+    TJGdata();
+    virtual ~TJGdata();
+    TJGdata(const TJGdata&) = delete;
+    TJGdata& operator=(const TJGdata&) = delete;
+
+    // ---- Data model ---------------------------------------------------------
+    void DataInit();
+    void DataFree();
+    void SetEntNo(int a_yn, int a_no);
+    void SetEntAttr(TJwwEntAttr& at) const;
+    void CopyEntAttr(TJwwEntAttr& a1, const TJwwEntAttr& a2) const;
+
+    // ---- Reader -------------------------------------------------------------
+    // Reads the exchange file into the object, adding to what it holds. The
+    // result tells whether a file was read; no caller needs it.
+    bool OpenTempFile(const std::filesystem::path& fn);
+
+    // ---- Output buffer and commit -------------------------------------------
+    void SendMem(std::u16string s);
+    void StopJwwGaibu();
+    void S_Init();
+    void S_Comment(std::u16string_view s);
+    void S_Area();
+    // Replaces the file's content with the buffered lines ("hq" when none).
+    // On failure no partly written file remains and the host's input is
+    // removed; true when the file now holds the lines.
+    bool SaveTempFile(const std::filesystem::path& fn);
+
+    // ---- Attribute commands: a line only when the value changes -------------
+    void S_LGrp(int lgrp);
+    void S_Lay(int lay);
+    void S_Col(int col, int mode);
+    void S_Ltp(int ltp, int mode);
+    void S_Wid(int wid);
+    void S_Mjs(int mjs, double mw, double mh, double md, int col, int mode);
+    void S_Mbs(int mbs);
+    void S_Font(std::u16string_view fnt);
+    void S_PCol(int col, int mode);
+    void S_SCol(int col);
+    void S_SColRGB(int r, int g, int b);
+    void S_Attr(int att);
+    void S_Attr(bool at1, bool at2, bool at3, bool at4, bool at5);
+    void S_Attr(int at1, int at2, int at3, int at4, int at5);
+
+    // ---- Entity commands: nothing for a degenerate figure -------------------
+    void S_Line(double x1, double y1, double x2, double y2);
+    void S_PLineStart();
+    void S_PLineEnd();
+    void S_PLineSet(double px1, double py1, double px2, double py2);
+    void S_PLine();
+    void S_PLineReset();
+    void S_Ten(double x, double y);
+    void S_Mark(double x, double y, double bai, double ang, int cod);
+    void S_Circle(double x, double y, double r);
+    void S_Arc(double x, double y, double r, double sa, double ea, double h, double ka);
+    void S_Text(int no, double x1, double y1, double x2, double y2, std::u16string_view m);
+    void S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1, double tx2,
+               double ty2, std::u16string_view m);
+    void S_Solid2(double x1, double y1, double x2, double y2);
+    void S_Solid3(double x1, double y1, double x2, double y2, double x3, double y3);
+    void S_Solid4(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                  double y4);
+    void S_SolidC(double x, double y, double r, double h, double ka, double sa, double da, int cod);
+    void S_SolidD(double x, double y, double r, double h, double ka, double sa, double da, int cod);
+    void S_SolidO(double x, double y, double r, double h, double ka, double sa, double da,
+                  double ri);
+    void S_SolidG(double x, double y, double r, double h, double ka, double sa, double da,
+                  double ri);
+
+    // Colour value of a host colour code (red in the lowest byte); 0 for codes
+    // without a fixed colour.
+    static int SxfColorRGB(int col);
+
+private:
+    friend struct TJGdataAccess;  // tests look at the shared attribute state
+
+    // Attribute state shared in turn by the reader, the appenders and the writer.
+    bool w_FlgLGrp, w_FlgLay, w_FlgCol, w_FlgLtp, w_FlgWid, w_FlgMjs, w_FlgMbs, w_FlgFont,
+        w_FlgPCol, w_FlgSCol;
+    int w_IPNo, w_LGrp, w_Lay, w_Col, w_Ltp, w_Wid, w_Mjs;
+    double w_MjsW, w_MjsH, w_MjsD;
+    int w_MjsC, w_Mbs;
+    std::u16string w_Font;
+    int w_Attr, w_CrvNo;
+    bool w_CrvFl, w_DimFl;
+    int w_PtCol, w_SlCol;
+
+    // Reusable token table of the line parser.
+    std::vector<std::u16string> tokens_;
+
+    void ReadTempLine(std::u16string_view line);
+    int Tokenize(std::u16string_view line);
+    void ReadSolid(int n);
+    void EndEntity();
+    int MapColCode(int col) const;
+    int MapLtpCode(int ltp) const;
+    // Text fields from the style, base point and font in force (reader and
+    // appenders alike).
+    void FillTextStyle(TJwwEntText& t) const;
+
+    // Starts a new entity of a kind: order entry, grown array, attributes.
+    template <class T>
+    T& NewEntity(int kind, std::vector<T>& array, int& count) {
+        SetEntNo(kind, count);
+        T& e = GrowAppend(array, count);
+        SetEntAttr(e.att);
+        return e;
+    }
+
+public:
+    bool MojiCode;
+    double Jikukaku;
+    std::u16string ZumenFile;
+    std::array<double, 16> LGrpScale;
+    double ZumenXsize, ZumenYsize;
+    std::array<TJwwMojisyu, 11> Mojisyu;  // 1..10
+    std::array<int, 357> RGB{};            // 1..356; kept by DataInit
+    bool Zusun;
+    double AreaX1, AreaY1, AreaX2, AreaY2;
+    int CurLGrp, CurLay;
+    int CurCol, CurLtp, CurWid;
+    int CurMjs;
+    double CurMjsW, CurMjsH, CurMjsD;
+    int CurMjsC;
+    std::u16string CurFont;
+    std::vector<TJwwIndPoint> IPoints;  // 100 slots, 1..99 used
+    int IPointN;
+    bool WidF;
+    std::vector<int> LGrpStat;
+    std::vector<std::u16string> LGrpName;
+    std::vector<int> LayStat;               // group * 16 + layer
+    std::vector<std::u16string> LayName;    // group * 16 + layer
+    int EntN;
+    std::vector<TJwwEntNo> EntNo;
+    int EntLineN;
+    std::vector<TJwwEntLine> EntLine;
+    TJwwEntLine EntSunLine;
+    int EntCircN;
+    std::vector<TJwwEntCircle> EntCirc;
+    int EntArcN;
+    std::vector<TJwwEntArc> EntArc;
+    int EntTextN;
+    std::vector<TJwwEntText> EntText;
+    int EntPntN;
+    std::vector<TJwwEntPnt> EntPnt;
+    int EntMarkN;
+    std::vector<TJwwEntMark> EntMark;
+    int EntDimN;
+    std::vector<TJwwEntDim> EntDim;
+    int EntBlkN;
+    std::vector<TJwwEntBlk> EntBlk;
+    int EntSld2N;
+    std::vector<TJwwEntSld2> EntSld2;
+    int EntSld3N;
+    std::vector<TJwwEntSld3> EntSld3;
+    int EntSld4N;
+    std::vector<TJwwEntSld4> EntSld4;
+    int EntSldCN;
+    std::vector<TJwwEntSldC> EntSldC;
+    int EntSldEN;
+    std::vector<TJwwEntSldC> EntSldE;
+    int EntSldON;
+    std::vector<TJwwEntSldD> EntSldO;
+    int EntSldGN;
+    std::vector<TJwwEntSldD> EntSldG;
+    int t_MemN;
+    std::vector<std::u16string> t_Mem;
+    int t_PLineN;
+    std::vector<TJwwPLine> t_PLine;
+    int aCol;
+    int aSCol;
+};
+

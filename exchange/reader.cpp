@@ -1,0 +1,355 @@
+// Reader of the exchange file: one record per line, recognised by its first token.
+#include <cmath>
+
+#include "exchange/JwwGaibu.h"
+#include "util/encoding.h"
+#include "util/platform.h"
+#include "util/text.h"
+#include "util/textfile.h"
+
+namespace {
+
+constexpr int kMaxTokens = 400;
+constexpr double kSolidTol = 1e-12;
+
+bool StartsWith(std::u16string_view s, std::u16string_view prefix) {
+    return s.substr(0, prefix.size()) == prefix;
+}
+
+int TextKind(std::u16string_view t0) {
+    static constexpr std::u16string_view kWords[] = {u"ch", u"cv", u"cs", u"cr", u"co",
+                                                     u"cp", u"ct", u"ck", u"cz", u"c2"};
+    for (int k = 0; k < 10; ++k)
+        if (t0 == kWords[k]) return k;
+    return -1;
+}
+
+struct Pt {
+    double x, y;
+};
+
+bool Same(Pt a, Pt b) { return std::fabs(a.x - b.x) <= kSolidTol && std::fabs(a.y - b.y) <= kSolidTol; }
+
+}  // namespace
+
+bool TJGdata::OpenTempFile(const std::filesystem::path& fn) {
+    MojiCode = false;
+    if (!TextFileExists(fn)) return false;
+    auto bytes = ReadFileBytes(fn);
+    if (!bytes) return false;
+    LineReader reader(*bytes);
+    MojiCode = reader.encoding() == TextEncoding::Utf8Bom;
+    std::u16string line;
+    while (reader.Next(line)) ReadTempLine(line);
+    return true;
+}
+
+// Splits a line into tokens_[0..n-1] and returns n.
+int TJGdata::Tokenize(std::u16string_view line) {
+    if (tokens_.size() < size_t(kMaxTokens)) tokens_.resize(kMaxTokens);
+    for (auto& t : tokens_) {
+        if (t.empty()) break;  // tokens are filled in order: the rest are empty
+        t.clear();
+    }
+    int i = 0;
+    bool splitting = true;
+    auto append = [&](char16_t u) {
+        if (i < kMaxTokens) tokens_[size_t(i)] += u;  // tokens past the table are dropped
+    };
+    const size_t len = line.size();
+    for (size_t k = 0; k < len; ++k) {
+        char16_t u = line[k];
+        if (u < 0x20 || IsHalfWidthUnit(u)) {
+            if (splitting) {
+                if (u == u'"') {
+                    splitting = false;
+                    continue;
+                }
+                if (u == u'=') {
+                    append(u);
+                    splitting = false;
+                    continue;
+                }
+                if (u == u' ' || u == u'\t') {
+                    if (i < kMaxTokens ? !tokens_[size_t(i)].empty() : true) ++i;
+                    if (i > kMaxTokens) i = kMaxTokens;
+                    continue;
+                }
+            }
+            if (u < 0x20) continue;  // control characters, and tabs inside a quoted text
+            append(u);
+        } else {
+            append(u);
+            if (u >= 0xD800 && u <= 0xDBFF && k + 1 < len && line[k + 1] >= 0xDC00 &&
+                line[k + 1] <= 0xDFFF)
+                append(line[++k]);
+        }
+    }
+    return std::min(i + 1, kMaxTokens);
+}
+
+void TJGdata::EndEntity() {
+    w_Attr = 0;
+    w_IPNo = 0;
+    w_CrvFl = false;
+    w_DimFl = false;
+}
+
+void TJGdata::FillTextStyle(TJwwEntText& t) const {
+    t.cc = w_Mbs;
+    t.cn = w_Mjs;
+    if (t.cn >= 1 && t.cn <= 10) {
+        const auto& m = Mojisyu[size_t(t.cn)];
+        t.mw = m.MjsW, t.mh = m.MjsH, t.md = m.MjsD;
+        t.att.Col = m.MjsC;
+    } else {
+        t.mw = w_MjsW, t.mh = w_MjsH, t.md = w_MjsD;
+        t.att.Col = w_MjsC;
+    }
+    t.fo = w_Font;
+}
+
+void TJGdata::ReadTempLine(std::u16string_view line) {
+    if (line.empty()) return;
+    const int n = Tokenize(line);
+    const auto& t = tokens_;
+    const std::u16string& t0 = t[0];
+    if (n == 1 && t0.empty()) return;
+    auto f = [&](int k) { return TextToFloat(t[size_t(k)]); };
+    auto iv = [&](int k) { return TextToInt(t[size_t(k)]); };
+    auto nameFromTokens = [&] {
+        std::u16string name = TextFrom(t0, 3);
+        for (int k = 1; k < n; ++k) name += u' ', name += t[size_t(k)];
+        return name;
+    };
+    // Layer digits are one hexadecimal digit after the keyword.
+    auto hexDigit = [&] {
+        int v = TextToInt(u"$" + CharAt(t0, 2));
+        return (v < 0 || v > 15) ? 0 : v;
+    };
+
+    // ---- Header records ----
+    if (TextPos(u"file=", t0) >= 0) {
+        ZumenFile = TextFrom(t0, 5);
+    } else if (t0 == u"hk" && n >= 2) {
+        Jikukaku = f(1);
+    } else if (t0 == u"hs" && n >= 17) {
+        for (int g = 0; g < 16; ++g) LGrpScale[size_t(g)] = f(g + 1);
+    } else if (t0 == u"hzs" && n >= 3) {
+        ZumenXsize = f(1);
+        ZumenYsize = f(2);
+    } else if (t0 == u"hcw" && n >= 11) {
+        for (int k = 1; k <= 10; ++k) Mojisyu[size_t(k)].MjsW = f(k);
+    } else if (t0 == u"hch" && n >= 11) {
+        for (int k = 1; k <= 10; ++k) Mojisyu[size_t(k)].MjsH = f(k);
+    } else if (t0 == u"hcd" && n >= 11) {
+        for (int k = 1; k <= 10; ++k) Mojisyu[size_t(k)].MjsD = f(k);
+    } else if (t0 == u"hcc" && n >= 11) {
+        for (int k = 1; k <= 10; ++k) Mojisyu[size_t(k)].MjsC = iv(k);
+    } else if (t0 == u"bz") {
+        Zusun = true;
+    } else if (t0 == u"hn" && n >= 5) {
+        AreaX1 = f(1), AreaY1 = f(2), AreaX2 = f(3), AreaY2 = f(4);
+    } else if (t0 == u"hrgb" && n >= 9) {
+        for (int k = 1; k < n && k < int(RGB.size()); ++k) RGB[size_t(k)] = iv(k);  // excess ignored
+
+        // ---- Layers, attributes and grouping ----
+    } else if (StartsWith(t0, u"lgn")) {
+        // The attribute state may hold any number an appender stored; only
+        // existing slots are written.
+        if (w_LGrp >= 0 && w_LGrp < 16) LGrpName[size_t(w_LGrp)] = nameFromTokens();
+    } else if (StartsWith(t0, u"lyn")) {
+        int slot = w_LGrp * 16 + w_Lay;
+        if (w_LGrp >= 0 && w_LGrp < 16 && w_Lay >= 0 && w_Lay < 16)
+            LayName[size_t(slot)] = nameFromTokens();
+    } else if (StartsWith(t0, u"lg")) {
+        int g = hexDigit();
+        if (w_FlgLGrp) CurLGrp = g, w_FlgLGrp = false;
+        w_LGrp = g;
+        if (n >= 2) LGrpStat[size_t(g)] = iv(1);
+        w_CrvFl = false;
+    } else if (StartsWith(t0, u"ly")) {
+        int l = hexDigit();
+        if (w_FlgLay) CurLay = l, w_FlgLay = false;
+        w_Lay = l;
+        if (n >= 2 && w_LGrp >= 0 && w_LGrp < 16) LayStat[size_t(w_LGrp * 16 + l)] = iv(1);
+        w_CrvFl = false;
+    } else if (StartsWith(t0, u"lc")) {
+        int c = TextToInt(TextFrom(t0, 2));
+        if (w_FlgCol) CurCol = c, w_FlgCol = false;
+        w_Col = c;
+        if (c == 10 && n >= 2) w_SlCol = iv(1);
+        w_CrvFl = false;
+    } else if (StartsWith(t0, u"lt")) {
+        int v = TextToInt(TextFrom(t0, 2));
+        if (w_FlgLtp) CurLtp = v, w_FlgLtp = false;
+        w_Ltp = v;
+        w_CrvFl = false;
+    } else if (StartsWith(t0, u"lw")) {
+        int w = TextToInt(TextFrom(t0, 2));
+        if (w_FlgWid) CurWid = w, w_FlgWid = false;
+        w_Wid = w;
+        w_CrvFl = false;
+        WidF = true;
+    } else if (StartsWith(t0, u"cn$")) {
+        std::u16string font = TextFrom(t0, 3);
+        if (CurFont.empty()) CurFont = font;
+        w_Font = font;
+        w_CrvFl = false;
+    } else if (StartsWith(t0, u"cn")) {
+        int s = TextToInt(TextFrom(t0, 2));
+        bool sizes = s == 0 && n >= 5;
+        if (w_FlgMjs) {
+            CurMjs = s;
+            if (sizes) CurMjsW = f(1), CurMjsH = f(2), CurMjsD = f(3), CurMjsC = iv(4);
+            w_FlgMjs = false;
+        }
+        w_Mjs = s;
+        if (sizes) w_MjsW = f(1), w_MjsH = f(2), w_MjsD = f(3), w_MjsC = iv(4);
+        w_CrvFl = false;
+    } else if (StartsWith(t0, u"cc")) {
+        int b = TextToInt(CharAt(t0, 2));  // only the first digit counts
+        w_Mbs = (b < 0 || b > 8) ? 0 : b;
+        w_CrvFl = false;
+    } else if (t0.size() == 2 && t0[0] == u'z' && t0[1] >= u'1' && t0[1] <= u'5') {
+        w_Attr |= 1 << (t0[1] - u'1');
+    } else if (StartsWith(t0, u"pn")) {
+        w_PtCol = TextToInt(TextFrom(t0, 2));
+        w_CrvFl = false;
+    } else if (t0 == u"pl") {
+        ++w_CrvNo;
+        w_CrvFl = true;
+        w_DimFl = false;
+    } else if (t0 == u"msg") {
+        w_DimFl = true;
+        w_CrvFl = false;
+    } else if (t0 == u"#") {
+        w_CrvFl = false;
+        w_DimFl = false;
+
+        // ---- Indicated points ----
+    } else if (StartsWith(t0, u"hp") && n >= 3) {
+        std::u16string number = TextFrom(t0, 2);
+        int sta = 0;
+        static constexpr std::u16string_view kSuffix[] = {u"-", u"ln", u"ci", u"ch"};
+        for (int k = 0; k < 4; ++k) {
+            int p = TextPos(kSuffix[k], t0);
+            if (p >= 0) number = TextCopy(t0, 2, p - 2), sta = k + 1;
+        }
+        int k = TextToInt(number);
+        if (k >= 1 && k <= 99) {
+            IPoints[size_t(k)] = TJwwIndPoint{true, f(1), f(2), sta};
+            ++IPointN;
+        }
+    } else if (StartsWith(t0, u"hhp")) {
+        int L = TextLength(t0);
+        for (auto suffix : {u"ln", u"ci", u"ch"}) {
+            int p = TextPos(suffix, t0);
+            if (p >= 3) L = p - 3;
+        }
+        w_IPNo = TextToInt(TextCopy(t0, 3, L));
+
+        // ---- Entities ----
+    } else if (t0 == u"ci" && n == 4) {
+        auto& e = NewEntity(kEntCirc, EntCirc, EntCircN);
+        e.cx = f(1), e.cy = f(2), e.cr = f(3);
+        EndEntity();
+    } else if (t0 == u"ci" && n >= 8) {
+        auto& e = NewEntity(kEntArc, EntArc, EntArcN);
+        e.cx = f(1), e.cy = f(2), e.cr = f(3), e.sa = f(4), e.ea = f(5), e.he = f(6), e.ka = f(7);
+        EndEntity();
+    } else if (int kind = TextKind(t0); kind >= 0 && n >= 6) {
+        TJwwEntText* text;
+        if (kind == 2 && w_DimFl) {
+            auto& d = NewEntity(kEntDim, EntDim, EntDimN);
+            d.lin = EntSunLine;
+            d.lin.CrvNo = 0;
+            SetEntAttr(d.txt.att);
+            text = &d.txt;
+        } else {
+            text = &NewEntity(kEntText, EntText, EntTextN);
+        }
+        text->no = kind;
+        FillTextStyle(*text);
+        text->x1 = f(1), text->y1 = f(2), text->x2 = f(3), text->y2 = f(4);
+        text->st = t[5];
+        EndEntity();
+    } else if (t0 == u"pt" && n == 3) {
+        auto& e = NewEntity(kEntPnt, EntPnt, EntPntN);
+        e.att.Col = w_PtCol;
+        e.px = f(1), e.py = f(2);
+        EndEntity();
+    } else if (t0 == u"pt" && n >= 6) {
+        auto& e = NewEntity(kEntMark, EntMark, EntMarkN);
+        e.att.Col = w_PtCol;
+        e.px = f(1), e.py = f(2), e.bai = f(3), e.ang = f(4), e.cod = iv(5);
+        EndEntity();
+    } else if (t0 == u"BL" && n >= 4) {
+        auto& e = NewEntity(kEntBlk, EntBlk, EntBlkN);
+        e.px = f(1), e.py = f(2), e.nam = t[3];
+        EndEntity();
+    } else if (t0 == u"sl" && (n == 5 || n == 7 || n >= 9)) {
+        ReadSolid(n);
+        EndEntity();
+    } else if ((t0 == u"sc" || t0 == u"se") && n >= 9) {
+        auto& e = t0 == u"sc" ? NewEntity(kEntSldC, EntSldC, EntSldCN)
+                              : NewEntity(kEntSldE, EntSldE, EntSldEN);
+        e.Color = w_SlCol;
+        e.cx = f(1), e.cy = f(2), e.cr = f(3), e.he = f(4), e.ka = f(5), e.sa = f(6), e.da = f(7);
+        e.fl = iv(8);
+        EndEntity();
+    } else if ((t0 == u"so" || t0 == u"sg") && n >= 9) {
+        auto& e = t0 == u"so" ? NewEntity(kEntSldO, EntSldO, EntSldON)
+                              : NewEntity(kEntSldG, EntSldG, EntSldGN);
+        e.Color = w_SlCol;
+        e.cx = f(1), e.cy = f(2), e.cr = f(3), e.he = f(4), e.ka = f(5), e.sa = f(6), e.da = f(7);
+        e.ri = f(8);
+        EndEntity();
+    } else if (n == 4) {
+        // Four numbers: a line, or the measuring line of a dimension being read.
+        TJwwEntLine* l;
+        if (w_DimFl) {
+            l = &EntSunLine;
+            SetEntAttr(l->att);
+        } else {
+            l = &NewEntity(kEntLine, EntLine, EntLineN);
+        }
+        l->CrvNo = (!w_DimFl && w_CrvFl) ? w_CrvNo : 0;
+        l->x1 = f(0), l->y1 = f(1), l->x2 = f(2), l->y2 = f(3);
+        w_Attr = 0;
+        w_IPNo = 0;
+    }
+}
+
+void TJGdata::ReadSolid(int n) {
+    auto f = [&](int k) { return TextToFloat(tokens_[size_t(k)]); };
+    Pt p1{f(1), f(2)}, p2{f(3), f(4)};
+    auto sld2 = [&](Pt a, Pt b) {
+        auto& e = NewEntity(kEntSld2, EntSld2, EntSld2N);
+        e.Color = w_SlCol;
+        e.x1 = a.x, e.y1 = a.y, e.x2 = b.x, e.y2 = b.y;
+    };
+    auto sld3 = [&](Pt a, Pt b, Pt c) {
+        auto& e = NewEntity(kEntSld3, EntSld3, EntSld3N);
+        e.Color = w_SlCol;
+        e.x1 = a.x, e.y1 = a.y, e.x2 = b.x, e.y2 = b.y, e.x3 = c.x, e.y3 = c.y;
+    };
+    if (n == 5) return sld2(p1, p2);
+    Pt p3{f(5), f(6)};
+    if (n == 7) {
+        if (Same(p1, p2)) return sld2(p1, p3);
+        if (Same(p2, p3)) return sld2(p1, p2);
+        return sld3(p1, p2, p3);
+    }
+    Pt p4{f(7), f(8)};
+    if (Same(p1, p2) && Same(p1, p3)) return sld2(p1, p4);
+    if (Same(p2, p3) && Same(p2, p4)) return sld2(p1, p2);
+    if (Same(p1, p2) && Same(p3, p4)) return sld2(p1, p3);
+    if (Same(p4, p1) || Same(p4, p2) || Same(p4, p3)) return sld3(p1, p2, p3);
+    if (Same(p3, p1) || Same(p3, p2)) return sld3(p1, p2, p4);
+    if (Same(p2, p1)) return sld3(p1, p3, p4);
+    auto& e = NewEntity(kEntSld4, EntSld4, EntSld4N);
+    e.Color = w_SlCol;
+    e.x1 = p1.x, e.y1 = p1.y, e.x2 = p2.x, e.y2 = p2.y;
+    e.x3 = p3.x, e.y3 = p3.y, e.x4 = p4.x, e.y4 = p4.y;
+}

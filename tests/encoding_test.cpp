@@ -1,0 +1,126 @@
+#include "util/encoding.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/test_util.h"
+#include "util/textfile.h"
+
+namespace {
+std::vector<std::u16string> Lines(std::string_view bytes) {
+    std::vector<std::u16string> out;
+    LineReader r(bytes);
+    std::u16string l;
+    while (r.Next(l)) out.push_back(l);
+    return out;
+}
+}  // namespace
+
+TEST(Encoding, DetectsByteOrderMarks) {
+    struct Case {
+        std::string bytes;
+        TextEncoding enc;
+        size_t bom;
+    } cases[] = {
+        {"\xEF\xBB\xBF" "a", TextEncoding::Utf8Bom, 3},
+        {"\xFF\xFE" "a\0", TextEncoding::Utf16LE, 2},
+        {"\xFE\xFF" "\0a", TextEncoding::Utf16BE, 2},
+        {"abc", TextEncoding::Ansi, 0},
+        {"\xEF\xBB", TextEncoding::Ansi, 0},
+        {"", TextEncoding::Ansi, 0},
+    };
+    for (auto& c : cases) {
+        size_t bom = 99;
+        EXPECT_EQ(DetectEncoding(c.bytes, &bom), c.enc);
+        EXPECT_EQ(bom, c.bom);
+    }
+}
+
+TEST(Encoding, Utf8InvalidSequencesBecomeReplacementCharacters) {
+    struct Case {
+        std::string bytes;
+        std::u16string text;
+    } cases[] = {
+        {"a\xE3\x81\x82z", u"aあz"},
+        {"\xF0\x9D\x84\x9E", u"𝄞"},
+        {"\xE3\x81", u"\uFFFD"},                // truncated at the end
+        {"\xE3\x81z", u"\uFFFDz"},              // truncated before a new character
+        {"\xC0\xAF", u"\uFFFD\uFFFD"},          // overlong
+        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},  // encoded surrogate
+        {"\xF5\x80", u"\uFFFD\uFFFD"},
+        {"\x80", u"\uFFFD"},
+    };
+    for (auto& c : cases) EXPECT_EQ(Utf8ToUtf16(c.bytes), c.text);
+    EXPECT_EQ(Utf16ToUtf8(u"a\xD800z"), "a\xEF\xBF\xBDz");  // a lone surrogate
+    EXPECT_EQ(Utf16ToUtf8(u"𝄞あ"), "\xF0\x9D\x84\x9E\xE3\x81\x82");
+}
+
+TEST(Encoding, Cp932FollowsTheWindowsTable) {
+    std::u16string out;
+    DecodeAnsi("\x82\xA0\x93\xFA\x96\x7B\xB1\x5C~", out);
+    EXPECT_EQ(out, u"あ日本ｱ\\~");
+    DecodeAnsi("\x80\xA0\xFD\xFE\xFF", out);
+    EXPECT_EQ(out, u"\u0080\uF8F0\uF8F1\uF8F2\uF8F3");
+    DecodeAnsi("a\x82", out);  // a lead byte without its trail byte
+    EXPECT_EQ(out, u"a\uFFFD");
+    DecodeAnsi("\x82\x20z", out);  // an invalid trail byte
+    EXPECT_EQ(out, u"\uFFFD z");
+
+    std::string bytes;
+    EncodeAnsi(u"h#設定を行いました。", bytes);
+    EXPECT_EQ(bytes, "h#\x90\xDD\x92\xE8\x82\xF0\x8D\x73\x82\xA2\x82\xDC\x82\xB5\x82\xBD\x81\x42");
+    bytes.clear();
+    EncodeAnsi(u"a€😀\uF8F0\u0080ｱ", bytes);  // neither € nor the emoji has a CP932 form
+    EXPECT_EQ(bytes, "a??\xA0\x80\xB1");
+}
+
+TEST(Encoding, Utf16OddLengthEndsInAReplacementCharacter) {
+    std::u16string out;
+    DecodeUtf16(std::string("a\0b", 3), false, out);
+    EXPECT_EQ(out, u"a\uFFFD");
+    DecodeUtf16(std::string("\0a\0b", 4), true, out);
+    EXPECT_EQ(out, u"ab");
+}
+
+TEST(LineReader, SplitsAtEveryKindOfBreak) {
+    EXPECT_EQ(Lines(""), std::vector<std::u16string>{});
+    EXPECT_EQ(Lines("a\r\nb\rc\nd"), (std::vector<std::u16string>{u"a", u"b", u"c", u"d"}));
+    EXPECT_EQ(Lines("a\r\n"), (std::vector<std::u16string>{u"a"}));
+    EXPECT_EQ(Lines("a\n\nb\n"), (std::vector<std::u16string>{u"a", u"", u"b"}));
+    EXPECT_EQ(Lines("\r\n"), (std::vector<std::u16string>{u""}));
+    EXPECT_EQ(Lines("\n\r"), (std::vector<std::u16string>{u"", u""}));
+    EXPECT_EQ(Lines("\xEF\xBB\xBF" "\xE3\x81\x82\r\nx"), (std::vector<std::u16string>{u"あ", u"x"}));
+    EXPECT_EQ(Lines(std::string("\xFF\xFE" "a\0\r\0\n\0b\0\n\0", 12)),
+              (std::vector<std::u16string>{u"a", u"b"}));
+    EXPECT_EQ(Lines(std::string("\xFE\xFF\0a\0\r\0b\0", 9)),
+              (std::vector<std::u16string>{u"a", u"b\uFFFD"}));
+    EXPECT_EQ(Lines("\x82\xA0\r\n\x83\x5C"), (std::vector<std::u16string>{u"あ", u"ソ"}));
+}
+
+TEST(TextFile, EncodesLinesWithCrLf) {
+    EXPECT_EQ(EncodeLines({u"a", u"あ"}, true), "\xEF\xBB\xBF" "a\r\n\xE3\x81\x82\r\n");
+    EXPECT_EQ(EncodeLines({u"a", u"あ"}, false), "a\r\n\x82\xA0\r\n");
+    EXPECT_EQ(EncodeLines({}, true), "\xEF\xBB\xBF");
+}
+
+TEST(TextFile, ReplacesContentThroughATemporaryFile) {
+    TempDir dir;
+    auto target = dir / "f.txt";
+    ASSERT_TRUE(WriteFileReplacing(target, "new"));
+    EXPECT_EQ(ReadBytes(target), "new");
+    WriteBytes(target, "old content");
+    ASSERT_TRUE(WriteFileReplacing(target, "x"));
+    EXPECT_EQ(ReadBytes(target), "x");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+
+    // A folder at the target's place is a failure and stays.
+    std::filesystem::create_directory(dir / "d");
+    EXPECT_FALSE(WriteFileReplacing(dir / "d", "x"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "d"));
+    // A missing folder is a failure.
+    EXPECT_FALSE(WriteFileReplacing(dir / "missing" / "f.txt", "x"));
+    // A read-only target is a failure and keeps its bytes.
+    std::filesystem::permissions(target, std::filesystem::perms::owner_read);
+    EXPECT_FALSE(WriteFileReplacing(target, "y"));
+    EXPECT_EQ(ReadBytes(target), "x");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
+}

@@ -1,0 +1,41 @@
+// Byte encodings of text files: UTF-8, UTF-16 and the host's legacy ANSI code
+// page. Decoding never fails: invalid bytes become U+FFFD; encoding to the
+// code page writes "?" for characters it cannot hold.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+enum class TextEncoding { Utf8Bom, Utf16LE, Utf16BE, Ansi };
+
+// The encoding announced by a byte-order mark (Ansi without one) and the
+// mark's length in bytes.
+TextEncoding DetectEncoding(std::string_view bytes, size_t* bomLength);
+
+// Each decoder replaces `out`.
+void DecodeUtf8(std::string_view in, std::u16string& out);
+void DecodeUtf16(std::string_view in, bool bigEndian, std::u16string& out);
+void DecodeAnsi(std::string_view in, std::u16string& out);
+void Decode(std::string_view in, TextEncoding enc, std::u16string& out);
+
+// Each encoder appends to `out`.
+void EncodeUtf8(std::u16string_view in, std::string& out);
+void EncodeAnsi(std::u16string_view in, std::string& out);
+
+std::u16string Utf8ToUtf16(std::string_view in);
+std::string Utf16ToUtf8(std::u16string_view in);
+
+// Splits a whole file's bytes into decoded lines, after the byte-order mark.
+// Lines end at CR LF, a lone CR or a lone LF; a break at the very end adds no
+// empty line.
+class LineReader {
+public:
+    explicit LineReader(std::string_view bytes);
+    TextEncoding encoding() const { return enc_; }
+    bool Next(std::u16string& line);
+
+private:
+    std::string_view bytes_;
+    size_t pos_ = 0;
+    TextEncoding enc_;
+};

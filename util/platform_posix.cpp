@@ -1,0 +1,67 @@
+#include <langinfo.h>
+#include <locale.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+
+#include "util/encoding.h"
+#include "util/platform.h"
+
+namespace {
+
+std::function<bool()>& EscProbe() {
+    static std::function<bool()> probe;
+    return probe;
+}
+
+// One UTF-16 unit from a locale string, or `fallback` when it is not exactly one.
+char16_t SingleUnit(const char* s, char16_t fallback) {
+    if (!s) return fallback;
+    std::u16string u = Utf8ToUtf16(s);
+    return u.size() == 1 ? u[0] : fallback;
+}
+
+}  // namespace
+
+NumberSeparators RegionalSeparators() {
+    static const NumberSeparators sep = [] {
+        NumberSeparators r;
+        // A program that never calls setlocale sees only the C locale; ask for
+        // the environment's numeric conventions explicitly.
+        locale_t loc = newlocale(LC_NUMERIC_MASK, "", locale_t(0));
+        if (!loc) return r;
+        const char* radix = nl_langinfo_l(RADIXCHAR, loc);
+        const char* thousands = nl_langinfo_l(THOUSEP, loc);
+        r.decimal = SingleUnit(radix, u'.');
+        r.thousands = (thousands && *thousands) ? SingleUnit(thousands, u',') : 0;
+        freelocale(loc);
+        return r;
+    }();
+    return sep;
+}
+
+bool EscPressed() {
+    auto& probe = EscProbe();
+    return probe ? probe() : false;
+}
+
+void SetEscProbe(std::function<bool()> probe) { EscProbe() = std::move(probe); }
+
+std::filesystem::path ExecutablePath() {
+    std::error_code ec;
+    auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return {};
+    return p;
+}
+
+bool TextFileExists(const std::filesystem::path& path) {
+    if (path.empty()) return false;
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool RemoveFile(const std::filesystem::path& path) {
+    if (path.empty()) return false;
+    return ::unlink(path.c_str()) == 0;
+}

@@ -1,0 +1,296 @@
+#include "util/text.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "util/platform.h"
+
+namespace {
+
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+int HexValue(char16_t c) {
+    if (c >= u'0' && c <= u'9') return c - u'0';
+    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+    return -1;
+}
+
+// A finite non-zero magnitude as decimal digits: value = 0.d1 d2 ... × 10^E.
+struct Decimal {
+    char d[20];
+    int len;
+    int E;
+};
+
+// The 18 significant digits of |x|, rounded to nearest.
+Decimal Digits18(double ax) {
+    char buf[40];
+    auto r = std::to_chars(buf, buf + sizeof buf, ax, std::chars_format::scientific, 17);
+    *r.ptr = '\0';
+    Decimal dec{};
+    dec.len = 0;
+    const char* p = buf;
+    for (; *p && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9') dec.d[dec.len++] = *p;
+    dec.E = std::atoi(p + 1) + 1;
+    return dec;
+}
+
+// Keeps the first `keep` digits, rounding half up (away from zero) on the next one.
+void RoundHalfUp(Decimal& dec, int keep) {
+    if (keep >= dec.len) return;
+    if (keep < 0) {
+        dec.len = 0;
+        return;
+    }
+    bool up = dec.d[keep] >= '5';
+    dec.len = keep;
+    if (!up) return;
+    int i = keep - 1;
+    while (i >= 0 && dec.d[i] == '9') dec.d[i--] = '0';
+    if (i >= 0) {
+        ++dec.d[i];
+    } else {  // 99..9 became 100..0: one more integer digit
+        dec.d[0] = '1';
+        dec.len = keep > 0 ? keep : 1;
+        for (int k = 1; k < dec.len; ++k) dec.d[k] = '0';
+        ++dec.E;
+    }
+}
+
+void StripTrailingZeros(Decimal& dec) {
+    while (dec.len > 0 && dec.d[dec.len - 1] == '0') --dec.len;
+}
+
+void AppendAscii(std::u16string& out, std::string_view s) { out.append(s.begin(), s.end()); }
+
+std::u16string SpecialText(double x) {
+    if (std::isnan(x)) return u"NAN";
+    return x > 0 ? u"INF" : u"-INF";
+}
+
+// d1[.d2...]E[-]exp, the scientific form shared by FloatToText and FormatFixed.
+std::u16string Scientific(bool negative, const Decimal& dec, char16_t point) {
+    std::u16string out;
+    if (negative) out += u'-';
+    out += char16_t(dec.d[0]);
+    if (dec.len > 1) {
+        out += point;
+        out.append(dec.d + 1, dec.d + dec.len);
+    }
+    out += u'E';
+    AppendAscii(out, std::to_string(dec.E - 1));
+    return out;
+}
+
+}  // namespace
+
+std::u16string Ascii(std::string_view s) { return std::u16string(s.begin(), s.end()); }
+
+bool TextToBool(std::u16string_view s) {
+    // Only ASCII letters can upper-case into the accepted words, so ASCII casing
+    // answers the same as any locale's.
+    std::u16string u(s);
+    for (auto& c : u)
+        if (c >= u'a' && c <= u'z') c = char16_t(c - u'a' + u'A');
+    static constexpr std::u16string_view kTrue[] = {u"T",  u"TR", u"TRU", u"TRUE", u"1",
+                                                    u"１", u"○", u"ON",  u"真",   u"正"};
+    for (auto t : kTrue)
+        if (u == t) return true;
+    return false;
+}
+
+std::u16string BoolToText(bool b) { return b ? u"1" : u"0"; }
+
+int TextToInt(std::u16string_view s) {
+    size_t i = 0, n = s.size();
+    while (i < n && s[i] == u' ') ++i;
+    bool negative = false;
+    if (i < n && (s[i] == u'+' || s[i] == u'-')) negative = s[i++] == u'-';
+    if (i >= n) return 0;
+
+    size_t hexStart = 0;
+    if (s[i] == u'$' || s[i] == u'x' || s[i] == u'X') {
+        hexStart = i + 1;
+    } else if (s[i] == u'0' && i + 1 < n && (s[i + 1] == u'x' || s[i + 1] == u'X')) {
+        hexStart = i + 2;
+    }
+    if (hexStart) {
+        if (hexStart >= n) return 0;
+        uint32_t v = 0;
+        int significant = 0;
+        for (size_t k = hexStart; k < n; ++k) {
+            int h = HexValue(s[k]);
+            if (h < 0) return 0;
+            if (significant > 0 || h != 0) ++significant;
+            if (significant > 8) return 0;
+            v = (v << 4) | uint32_t(h);
+        }
+        return int(negative ? 0u - v : v);
+    }
+
+    int64_t v = 0;
+    for (size_t k = i; k < n; ++k) {
+        if (!IsDigit(s[k])) return 0;
+        v = v * 10 + (s[k] - u'0');
+        if (v > 2147483648LL) return 0;
+    }
+    if (negative) v = -v;
+    if (v > 2147483647LL) return 0;
+    return int(v);
+}
+
+std::u16string IntToText(int v) { return Ascii(std::to_string(v)); }
+
+double TextToFloat(std::u16string_view s) {
+    size_t i = 0, n = s.size();
+    while (i < n && s[i] == u' ') ++i;
+    bool negative = false;
+    if (i < n && (s[i] == u'+' || s[i] == u'-')) negative = s[i++] == u'-';
+    size_t start = i;
+    size_t mantissaDigits = 0;
+    while (i < n && IsDigit(s[i])) ++i, ++mantissaDigits;
+    if (i < n && s[i] == u'.') {
+        ++i;
+        while (i < n && IsDigit(s[i])) ++i, ++mantissaDigits;
+    }
+    if (mantissaDigits == 0) return 0;
+    if (i < n && (s[i] == u'E' || s[i] == u'e')) {
+        ++i;
+        if (i < n && (s[i] == u'+' || s[i] == u'-')) ++i;
+        size_t expDigits = 0;
+        while (i < n && IsDigit(s[i])) ++i, ++expDigits;
+        if (expDigits == 0) return 0;
+    }
+    if (i != n) return 0;
+
+    // The syntax is checked; every unit from `start` on is ASCII.
+    std::string ascii;
+    ascii.reserve(n - start + 1);
+    if (negative) ascii += '-';
+    for (size_t k = start; k < n; ++k) ascii += char(s[k]);
+    double v = 0;
+    auto r = std::from_chars(ascii.data(), ascii.data() + ascii.size(), v);
+    if (r.ec != std::errc() || r.ptr != ascii.data() + ascii.size()) return 0;  // "1E400"
+    return v;
+}
+
+std::u16string FloatToText(double x) {
+    if (x == 0) return u"0";
+    if (!std::isfinite(x)) return SpecialText(x);
+    bool negative = x < 0;
+    Decimal dec = Digits18(std::fabs(x));
+    RoundHalfUp(dec, 15);
+    StripTrailingZeros(dec);
+    if (dec.E < -3 || dec.E > 15) return Scientific(negative, dec, u'.');
+
+    std::u16string out;
+    if (negative) out += u'-';
+    if (dec.E <= 0) {
+        out += u'0';
+    } else {
+        for (int k = 0; k < dec.E; ++k) out += k < dec.len ? char16_t(dec.d[k]) : u'0';
+    }
+    if (dec.len > dec.E) {
+        out += u'.';
+        for (int k = dec.E; k < 0; ++k) out += u'0';
+        for (int k = std::max(dec.E, 0); k < dec.len; ++k) out += char16_t(dec.d[k]);
+    }
+    return out;
+}
+
+std::u16string FormatFixed(double x, int n) { return FormatFixed(x, n, RegionalSeparators()); }
+
+std::u16string FormatFixed(double x, int n, NumberSeparators sep) {
+    if (n < 0 || n > 18) n = 2;
+    if (!std::isfinite(x)) return SpecialText(x);
+    bool negative = x < 0;
+    double ax = std::fabs(x);
+    Decimal dec{};
+    dec.len = 0;
+    dec.E = 0;
+    if (ax != 0) {
+        dec = Digits18(ax);
+        if (ax >= 1e18) {
+            StripTrailingZeros(dec);
+            return Scientific(negative, dec, sep.decimal);
+        }
+        RoundHalfUp(dec, dec.E + n);
+    }
+    StripTrailingZeros(dec);
+    if (dec.len == 0) negative = false;  // rounded to zero: no sign
+
+    std::u16string intPart;
+    if (dec.E <= 0) {
+        intPart = u"0";
+    } else {
+        for (int k = 0; k < dec.E; ++k) intPart += k < dec.len ? char16_t(dec.d[k]) : u'0';
+    }
+    std::u16string out;
+    if (negative) out += u'-';
+    for (size_t k = 0; k < intPart.size(); ++k) {
+        if (k > 0 && sep.thousands && (intPart.size() - k) % 3 == 0) out += sep.thousands;
+        out += intPart[k];
+    }
+    if (n > 0) {
+        out += sep.decimal;
+        for (int j = 0; j < n; ++j) {
+            int k = dec.E + j;
+            out += (k >= 0 && k < dec.len) ? char16_t(dec.d[k]) : u'0';
+        }
+    }
+    return out;
+}
+
+int TextLength(std::u16string_view s) { return int(s.size()); }
+
+std::u16string CharAt(std::u16string_view s, int i) {
+    if (i < 0 || i >= int(s.size())) return {};
+    return std::u16string(1, s[size_t(i)]);
+}
+
+int TextPos(std::u16string_view part, std::u16string_view s) {
+    if (part.empty() || s.empty()) return -1;
+    auto p = s.find(part);
+    return p == std::u16string_view::npos ? -1 : int(p);
+}
+
+std::u16string TextFrom(std::u16string_view s, int i) {
+    if (i < 0) i = 0;
+    if (i >= int(s.size())) return {};
+    return std::u16string(s.substr(size_t(i)));
+}
+
+std::u16string TextCopy(std::u16string_view s, int i, int n) {
+    if (i < 0) i = 0;
+    if (n < 0 || i >= int(s.size())) return {};
+    return std::u16string(s.substr(size_t(i), size_t(n)));
+}
+
+std::u16string StripBlanks(std::u16string_view s) {
+    std::u16string out;
+    for (char16_t c : s)
+        if (c != u' ' && c != u'\u3000' && c >= 0x20) out += c;
+    return out;
+}
+
+bool IsHalfWidth(std::u16string_view s) {
+    // Ordering of whole texts, as the definition is a range comparison.
+    return (s >= u" " && s <= u"~") || (s >= u"\uFF61" && s <= u"\uFF9F");
+}
+
+int SurrogateKind(std::u16string_view s) {
+    if (s.empty()) return 0;
+    char16_t u = s[0];
+    if (u >= 0xD800 && u <= 0xDBFF) return 1;
+    if (u >= 0xDC00 && u <= 0xDFFF) return 2;
+    return 0;
+}
+
+int MakeRGB(int r, int g, int b) {
+    // 32-bit arithmetic that wraps instead of overflowing.
+    return int(uint32_t(r) + uint32_t(g) * 256u + uint32_t(b) * 65536u);
+}
