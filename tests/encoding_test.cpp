@@ -97,9 +97,10 @@ TEST(LineReader, SplitsAtEveryKindOfBreak) {
 }
 
 TEST(TextFile, EncodesLinesWithCrLf) {
-    EXPECT_EQ(EncodeLines({u"a", u"あ"}, true), "\xEF\xBB\xBF" "a\r\n\xE3\x81\x82\r\n");
-    EXPECT_EQ(EncodeLines({u"a", u"あ"}, false), "a\r\n\x82\xA0\r\n");
-    EXPECT_EQ(EncodeLines({}, true), "\xEF\xBB\xBF");
+    using V = std::vector<std::u16string>;
+    EXPECT_EQ(EncodeLines(V{u"a", u"あ"}, true), "\xEF\xBB\xBF" "a\r\n\xE3\x81\x82\r\n");
+    EXPECT_EQ(EncodeLines(V{u"a", u"あ"}, false), "a\r\n\x82\xA0\r\n");
+    EXPECT_EQ(EncodeLines(V{}, true), "\xEF\xBB\xBF");
 }
 
 TEST(TextFile, ReplacesContentThroughATemporaryFile) {

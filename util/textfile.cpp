@@ -71,7 +71,7 @@ std::optional<TextLines> ReadTextLines(const std::filesystem::path& path) {
     return out;
 }
 
-std::string EncodeLines(const std::vector<std::u16string>& lines, bool utf8Bom) {
+std::string EncodeLines(std::span<const std::u16string> lines, bool utf8Bom) {
     std::string out;
     size_t estimate = 3;
     for (const auto& l : lines) estimate += l.size() + 2;

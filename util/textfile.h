@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,7 @@ std::optional<TextLines> ReadTextLines(const std::filesystem::path& path);
 
 // Every line followed by CR LF, in UTF-8 after a byte-order mark or in the
 // ANSI code page without one.
-std::string EncodeLines(const std::vector<std::u16string>& lines, bool utf8Bom);
+std::string EncodeLines(std::span<const std::u16string> lines, bool utf8Bom);
 
 // Replaces the file's content so that a reader never sees a partly written
 // file: the bytes go to a temporary file in the same folder, renamed over the

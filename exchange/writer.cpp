@@ -1,0 +1,354 @@
+// Writer: the output buffer, its commit, and the attribute and entity command lines.
+#include <cmath>
+#include <span>
+
+#include "exchange/JwwGaibu.h"
+#include "measure/geometry.h"
+#include "util/platform.h"
+#include "util/text.h"
+#include "util/textfile.h"
+
+namespace {
+
+// Operands follow their word after one blank each.
+void Add(std::u16string& s, double v) {
+    s += u' ';
+    s += FloatToText(v);
+}
+void AddInt(std::u16string& s, int v) {
+    s += u' ';
+    s += IntToText(v);
+}
+
+std::u16string Reals(std::u16string word, std::initializer_list<double> values) {
+    for (double v : values) Add(word, v);
+    return word;
+}
+
+// Four reals with no command word: a line segment.
+std::u16string Segment(double x1, double y1, double x2, double y2) {
+    std::u16string s = FloatToText(x1);
+    Add(s, y1);
+    Add(s, x2);
+    Add(s, y2);
+    return s;
+}
+
+std::u16string Hex(int v) {
+    static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+    uint32_t u = uint32_t(v);
+    std::u16string s;
+    do {
+        s.insert(s.begin(), kDigits[u & 15]);
+        u >>= 4;
+    } while (u);
+    return s;
+}
+
+// Two points coincide for the entity commands when both differences are below TOL.
+bool Same(double xa, double ya, double xb, double yb) {
+    return std::fabs(xa - xb) < TOL && std::fabs(ya - yb) < TOL;
+}
+
+}  // namespace
+
+// ---- Output buffer and commit ------------------------------------------------
+
+void TJGdata::SendMem(std::u16string s) { GrowAppend(t_Mem, t_MemN) = std::move(s); }
+
+void TJGdata::StopJwwGaibu() {
+    t_MemN = 0;
+    std::vector<std::u16string>().swap(t_Mem);
+}
+
+void TJGdata::S_Init() {
+    w_FlgLGrp = w_FlgLay = w_FlgCol = w_FlgLtp = w_FlgWid = true;
+    w_FlgMjs = w_FlgMbs = w_FlgFont = w_FlgPCol = w_FlgSCol = true;
+    w_LGrp = 0;
+    w_Lay = 0;
+    w_Col = 1;
+    w_Ltp = 1;
+    w_Wid = 0;
+    w_Mjs = 1;
+    w_MjsW = 2.0;
+    w_MjsH = 2.0;
+    w_MjsD = 0.0;
+    w_MjsC = 1;
+    w_Mbs = 0;
+    w_Font = u"<ＭＳ ゴシック>";
+    w_PtCol = 1;
+    w_SlCol = 0;
+}
+
+void TJGdata::S_Comment(std::u16string_view s) { SendMem(u"h#" + std::u16string(s)); }
+
+void TJGdata::S_Area() { SendMem(Reals(u"hn", {AreaX1, AreaY1, AreaX2, AreaY2})); }
+
+bool TJGdata::SaveTempFile(const std::filesystem::path& fn) {
+    static const std::u16string kEmpty[] = {u"hq"};
+    std::span<const std::u16string> lines = t_MemN > 0
+        ? std::span<const std::u16string>(t_Mem.data(), size_t(t_MemN))
+        : std::span<const std::u16string>(kEmpty);
+    bool ok = WriteFileReplacing(fn, EncodeLines(lines, MojiCode));
+    // The host must never execute its own input as commands.
+    if (!ok && TextFileExists(fn)) RemoveFile(fn);
+    return ok;
+}
+
+// ---- Attribute commands --------------------------------------------------------
+
+void TJGdata::S_LGrp(int lgrp) {
+    if (!w_FlgLGrp && lgrp == w_LGrp) return;
+    SendMem(u"lg" + Hex(lgrp));
+    w_LGrp = lgrp;
+    w_FlgLGrp = false;
+    w_FlgLay = true;  // a layer number counts within its group
+}
+
+void TJGdata::S_Lay(int lay) {
+    if (!w_FlgLay && lay == w_Lay) return;
+    SendMem(u"ly" + Hex(lay));
+    w_Lay = lay;
+    w_FlgLay = false;
+}
+
+void TJGdata::S_Col(int col, int mode) {
+    if (mode == 1) col = MapColCode(col);
+    if (!w_FlgCol && col == w_Col) return;
+    SendMem(u"lc" + IntToText(col));
+    w_Col = col;
+    w_FlgCol = false;
+    w_FlgSCol = false;
+}
+
+void TJGdata::S_Ltp(int ltp, int mode) {
+    if (mode == 1) ltp = MapLtpCode(ltp);
+    if (!w_FlgLtp && ltp == w_Ltp) return;
+    SendMem(u"lt" + IntToText(ltp));
+    w_Ltp = ltp;
+    w_FlgLtp = false;
+}
+
+void TJGdata::S_Wid(int wid) {
+    if (!WidF) return;  // the host gave no width: leave its own in force
+    if (wid == -1) wid = CurWid;
+    if (wid < 0 || wid > 30000) wid = 0;
+    if (!w_FlgWid && wid == w_Wid) return;
+    SendMem(u"lw" + IntToText(wid));
+    w_Wid = wid;
+    w_FlgWid = false;
+}
+
+void TJGdata::S_Mjs(int mjs, double mw, double mh, double md, int col, int mode) {
+    if (mode == 1) col = MapColCode(col);
+    if (mjs < 0 || mjs > 10) {
+        mjs = CurMjs;
+        if (mjs == 0) mw = CurMjsW, mh = CurMjsH, md = CurMjsD, col = CurMjsC;
+    }
+    bool freeChanged =
+        mjs == 0 && (mw != w_MjsW || mh != w_MjsH || md != w_MjsD || col != w_MjsC);
+    if (!w_FlgMjs && mjs == w_Mjs && !freeChanged) return;
+    if (mjs != 0) {
+        SendMem(u"cn" + IntToText(mjs));
+    } else {
+        SendMem(Reals(u"cn0", {mw, mh, md, double(col)}));
+        w_MjsW = mw, w_MjsH = mh, w_MjsD = md, w_MjsC = col;
+    }
+    w_Mjs = mjs;
+    w_FlgMjs = false;
+}
+
+void TJGdata::S_Mbs(int mbs) {
+    if (mbs < 0 || mbs > 8) mbs = 0;
+    if (!w_FlgMbs && mbs == w_Mbs) return;
+    SendMem(u"cc" + IntToText(mbs));
+    w_Mbs = mbs;
+    w_FlgMbs = false;
+}
+
+void TJGdata::S_Font(std::u16string_view fnt) {
+    std::u16string name(fnt.empty() || fnt == u"<>" ? std::u16string_view(CurFont) : fnt);
+    if (!w_FlgFont && name == w_Font) return;
+    SendMem(u"cn\"$" + name);
+    w_Font = std::move(name);
+    w_FlgFont = false;
+}
+
+void TJGdata::S_PCol(int col, int mode) {
+    if (mode == 1) col = MapColCode(col);
+    if (!w_FlgPCol && col == w_PtCol) return;
+    SendMem(u"pn" + IntToText(col));
+    w_PtCol = col;
+    w_FlgPCol = false;
+}
+
+void TJGdata::S_SCol(int col) {
+    if (col < 0 || col > 0xFFFFFF) col = 0;
+    if (!w_FlgCol && w_Col == 10 && !w_FlgSCol && col == w_SlCol) return;
+    SendMem(u"lc10 " + IntToText(col));
+    w_SlCol = col;
+    w_FlgSCol = false;
+    w_Col = 10;  // a solid-colour line sets the line colour to 10 as well
+    w_FlgCol = false;
+}
+
+void TJGdata::S_SColRGB(int r, int g, int b) {
+    auto clamp = [](int c) { return (c < 0 || c > 255) ? 0 : c; };
+    int v = clamp(r) + 256 * clamp(g) + 65536 * clamp(b);
+    if (!w_FlgSCol && v == w_SlCol) return;
+    SendMem(u"lc10 " + IntToText(v));
+    w_SlCol = v;
+    w_FlgSCol = false;
+}
+
+void TJGdata::S_Attr(int att) {
+    S_Attr((att & 1) != 0, (att & 2) != 0, (att & 4) != 0, (att & 8) != 0, (att & 16) != 0);
+}
+
+void TJGdata::S_Attr(bool at1, bool at2, bool at3, bool at4, bool at5) {
+    if (at1) SendMem(u"z1");
+    if (at2) SendMem(u"z2");
+    if (at3) SendMem(u"z3");
+    if (at4 && !at5) SendMem(u"z4");
+    if (at5) SendMem(u"z5");
+}
+
+void TJGdata::S_Attr(int at1, int at2, int at3, int at4, int at5) {
+    S_Attr(at1 != 0, at2 != 0, at3 != 0, at4 != 0, at5 != 0);
+}
+
+// ---- Entity commands -----------------------------------------------------------
+
+void TJGdata::S_Line(double x1, double y1, double x2, double y2) {
+    if (Same(x1, y1, x2, y2)) return;
+    SendMem(Segment(x1, y1, x2, y2));
+}
+
+void TJGdata::S_PLineStart() { SendMem(u"pl"); }
+
+void TJGdata::S_PLineEnd() { SendMem(u"#"); }
+
+void TJGdata::S_PLineSet(double px1, double py1, double px2, double py2) {
+    t_PLine.resize(size_t(t_PLineN));
+    t_PLine.push_back(TJwwPLine{px1, py1, px2, py2});
+    ++t_PLineN;
+}
+
+void TJGdata::S_PLine() {
+    if (t_PLineN <= 0) return;
+    if (t_PLineN == 1) {
+        const auto& p = t_PLine[0];
+        return S_Line(p.x1, p.y1, p.x2, p.y2);
+    }
+    S_PLineStart();
+    for (int k = 0; k < t_PLineN; ++k) {
+        const auto& p = t_PLine[size_t(k)];
+        S_Line(p.x1, p.y1, p.x2, p.y2);
+    }
+    S_PLineEnd();
+}
+
+void TJGdata::S_PLineReset() {
+    t_PLineN = 0;
+    t_PLine.clear();
+}
+
+void TJGdata::S_Ten(double x, double y) { SendMem(Reals(u"pt", {x, y})); }
+
+void TJGdata::S_Mark(double x, double y, double bai, double ang, int cod) {
+    if (cod < -7 || cod > 11) cod = -3;
+    if (std::fabs(bai) <= TOL) bai = 1;
+    std::u16string s = Reals(u"pt", {x, y, bai, ang});
+    AddInt(s, cod);
+    SendMem(std::move(s));
+}
+
+void TJGdata::S_Circle(double x, double y, double r) {
+    if (!(r > TOL)) return;
+    SendMem(Reals(u"ci", {x, y, r}));
+}
+
+void TJGdata::S_Arc(double x, double y, double r, double sa, double ea, double h, double ka) {
+    if (!(r > TOL) || !(std::fabs(h) > TOL)) return;
+    SendMem(Reals(u"ci", {x, y, r, sa, ea, h, ka}));
+}
+
+void TJGdata::S_Text(int no, double x1, double y1, double x2, double y2, std::u16string_view m) {
+    if (!(std::fabs(x2) > TOL || std::fabs(y2) > TOL) || StripBlanks(m).empty()) return;
+    static constexpr const char16_t* kWords[] = {u"ch", u"cv", u"cs", u"cr", u"co",
+                                                 u"cp", u"ct", u"ck", u"cz", u"c2"};
+    std::u16string s = Reals(kWords[(no >= 1 && no <= 9) ? no : 0], {x1, y1, x2, y2});
+    s += u" \"";
+    s += m;
+    SendMem(std::move(s));
+}
+
+void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1,
+                    double tx2, double ty2, std::u16string_view m) {
+    if (Same(lx1, ly1, lx2, ly2) || !(std::fabs(tx2) > TOL || std::fabs(ty2) > TOL)) return;
+    std::u16string text(m);
+    if (StripBlanks(m).empty()) text = FloatToText(RoundToGrid(PointDistance(lx1, ly1, lx2, ly2)));
+    SendMem(u"msg");
+    SendMem(Segment(lx1, ly1, lx2, ly2));
+    std::u16string s = Reals(u"cs", {tx1, ty1, tx2, ty2});
+    s += u" \"";
+    s += text;
+    SendMem(std::move(s));
+}
+
+void TJGdata::S_Solid2(double x1, double y1, double x2, double y2) {
+    if (Same(x1, y1, x2, y2)) return;
+    SendMem(Reals(u"sl", {x1, y1, x2, y2}));
+}
+
+void TJGdata::S_Solid3(double x1, double y1, double x2, double y2, double x3, double y3) {
+    if (Same(x1, y1, x2, y2) || Same(x2, y2, x3, y3) || Same(x3, y3, x1, y1)) return;
+    SendMem(Reals(u"sl", {x1, y1, x2, y2, x3, y3}));
+}
+
+void TJGdata::S_Solid4(double x1, double y1, double x2, double y2, double x3, double y3,
+                       double x4, double y4) {
+    if (Same(x2, y2, x1, y1)) return S_Solid3(x1, y1, x3, y3, x4, y4);
+    if (Same(x3, y3, x1, y1)) return;
+    if (Same(x4, y4, x1, y1)) return S_Solid3(x1, y1, x2, y2, x3, y3);
+    if (Same(x3, y3, x2, y2)) return S_Solid3(x1, y1, x2, y2, x4, y4);
+    if (Same(x4, y4, x2, y2)) return;
+    if (Same(x4, y4, x3, y3)) return S_Solid3(x1, y1, x2, y2, x3, y3);
+    SendMem(Reals(u"sl", {x1, y1, x2, y2, x3, y3, x4, y4}));
+}
+
+void TJGdata::S_SolidC(double x, double y, double r, double h, double ka, double sa, double da,
+                       int cod) {
+    if (!(r > TOL) || !(std::fabs(h) > TOL)) return;
+    if (cod != -1 && cod != 0 && cod != 5 && cod != 100) return;
+    std::u16string s = Reals(u"sc", {x, y, r, h, ka, sa, da});
+    AddInt(s, cod);
+    SendMem(std::move(s));
+}
+
+void TJGdata::S_SolidD(double x, double y, double r, double h, double ka, double sa, double da,
+                       int cod) {
+    if (!(r > TOL) || !(std::fabs(h) > TOL)) return;
+    if (cod != 0 && cod != 100) return;
+    std::u16string s = Reals(u"se", {x, y, r, h, ka, sa, da});
+    AddInt(s, cod);
+    SendMem(std::move(s));
+}
+
+namespace {
+bool RingUsable(double r, double h, double ri) {
+    return r > TOL && ri > TOL && ri < r - TOL && std::fabs(h) > TOL;
+}
+}  // namespace
+
+void TJGdata::S_SolidO(double x, double y, double r, double h, double ka, double sa, double da,
+                       double ri) {
+    if (!RingUsable(r, h, ri)) return;
+    SendMem(Reals(u"so", {x, y, r, h, ka, sa, da, ri}));
+}
+
+void TJGdata::S_SolidG(double x, double y, double r, double h, double ka, double sa, double da,
+                       double ri) {
+    if (!RingUsable(r, h, ri)) return;
+    SendMem(Reals(u"sg", {x, y, r, h, ka, sa, da, ri}));
+}

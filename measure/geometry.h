@@ -1,0 +1,41 @@
+// Plane geometry on doubles with the shared absolute tolerance TOL.
+// x to the right, y upward, angles counter-clockwise from +x.
+#pragma once
+
+constexpr double TOL = 1e-10;
+
+// Degrees <-> radians with π truncated to 14 decimals; the full turn added to
+// negative angles uses the same truncated π. AngleBetweenDeg alone converts
+// with full-precision π. The callers' tolerances absorb the difference.
+constexpr double kDegToRad = 3.14159265358979 / 180;
+constexpr double kFullTurn = 6.28318530717958;
+constexpr double kPi = 3.14159265358979323846;
+
+// x rounded to the nearest multiple of TOL, halves away from zero.
+double RoundToGrid(double x);
+
+double RotateX(double px, double py, double cx, double cy, double rad);
+double RotateY(double px, double py, double cx, double cy, double rad);
+void RotatePoint(double px, double py, double cx, double cy, double deg, double& rx, double& ry);
+
+// Direction of (dx, dy) in [0, kFullTurn); 0 for a vector below 1e-14.
+double VectorAngle(double dx, double dy);
+double VectorAngleDeg(double dx, double dy);
+// Into [0, 360), snapped to 0 within TOL of 0 or 360.
+double NormalizeDeg(double x);
+
+double PointDistance(double x1, double y1, double x2, double y2);
+bool NearlyEqual(double a, double b);
+
+// Fail (false, result 0) when either vector is within TOL of zero.
+bool VectorCos(double ax, double ay, double bx, double by, double& cosine);
+bool AngleBetween(double ax, double ay, double bx, double by, double& rad);
+bool AngleBetweenDeg(double ax, double ay, double bx, double by, double& deg);
+
+// P's projection onto the line A-B falls within the segment, TOL slack at both ends.
+bool PointInSpan(double ax, double ay, double bx, double by, double px, double py);
+
+// 0: the lines are parallel (X, Y untouched); 1: the segments meet at (X, Y),
+// touching included; 2: the lines meet at (X, Y) outside a segment.
+int SegmentIntersect(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                     double y4, double& X, double& Y);
