@@ -1,0 +1,25 @@
+// The two files beside the executable that carry the user's choices from one
+// run to the next: the settings file (twelve lines) and the attribute list.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "measure/measure.h"
+
+struct Settings {
+    int left = 50, top = 50;  // the dialog window's normal position
+    DrawSettings draw;
+};
+
+// Defaults where the file gives nothing; a line that is present but not a
+// number gives 0 (false), not the default.
+Settings ReadSettings(const std::filesystem::path& datFile);
+// Twelve lines, UTF-8 with byte-order mark, CR LF. A failed write leaves the
+// previous file as it was.
+bool WriteSettings(const std::filesystem::path& datFile, const Settings& s);
+
+// One "C=… L=… W=…" item per line; empty when the file is missing or unreadable.
+std::vector<std::u16string> ReadAttributeList(const std::filesystem::path& file);
+bool WriteAttributeList(const std::filesystem::path& file, const std::vector<std::u16string>& items);

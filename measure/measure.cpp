@@ -1,0 +1,153 @@
+#include "measure/measure.h"
+
+#include <cmath>
+
+#include "exchange/JwwGaibu.h"
+#include "measure/area.h"
+#include "measure/polygon.h"
+#include "measure/triangulate.h"
+#include "util/text.h"
+
+namespace {
+
+double UsableScale(double s) { return (std::isfinite(s) && s > 0) ? s : 1.0; }
+
+double GroupScale(const TJGdata& jg, int g) {
+    return (g >= 0 && g < 16) ? UsableScale(jg.LGrpScale[size_t(g)]) : 1.0;
+}
+
+constexpr char16_t kTooFewPoints[] = u"最低３点以上指定して下さい。";
+constexpr char16_t kSelfIntersecting[] = u"自己交差しています。再指定して下さい。";
+constexpr char16_t kNoLines[] = u"線を選択して下さい。";
+constexpr char16_t kNotClosed[] = u"閉図形を選択して下さい。";
+
+// Validates the prepared ring, triangulates it and emits the drawing; the
+// outline only for indicated points, since selected lines already are one.
+void MeasureRing(TJGdata& jg, const DrawSettings& st, const std::vector<T1paField>& ring, int k,
+                 double s, bool drawOutline) {
+    if (k <= 3) return jg.S_Comment(kTooFewPoints);
+    if (!IsSimplePolygon(k, ring, s)) return jg.S_Comment(kSelfIntersecting);
+
+    std::vector<T2pField> lines(static_cast<size_t>(k));
+    std::vector<T3pField> tris(static_cast<size_t>(k));
+    std::vector<T1paField> rest;
+    int ln = 0, tn = 0;
+    Triangulate(k, ring, s, lines, ln, tris, tn, &rest);
+
+    if (st.chk3) {
+        jg.S_SCol(st.scol);
+        for (int i = 0; i < tn; ++i) {
+            const auto& t = tris[size_t(i)];
+            jg.S_Solid3(t.x1, t.y1, t.x2, t.y2, t.x3, t.y3);
+        }
+    }
+    if (drawOutline) {
+        jg.S_Col(st.col1, 1);
+        jg.S_Ltp(st.ltp1, 1);
+        jg.S_Wid(st.wid1);
+        for (int j = 0; j + 1 < k; ++j) {
+            const auto& a = ring[size_t(j)];
+            const auto& b = ring[size_t(j + 1)];
+            jg.S_Line(a.x, a.y, b.x, b.y);
+        }
+    }
+    if (!st.chk1) {
+        jg.S_Col(st.col2, 1);
+        jg.S_Ltp(st.ltp2, 1);
+        jg.S_Wid(st.wid2);
+        for (int i = 0; i < ln; ++i) {
+            const auto& d = lines[size_t(i)];
+            jg.S_Line(d.x1, d.y1, d.x2, d.y2);
+        }
+    }
+    if (!st.chk2) {
+        jg.S_PCol(st.col2, 1);
+        jg.S_Wid(st.wid2);
+        for (int i = 0; i < tn; ++i) {
+            const auto& t = tris[size_t(i)];
+            double cx, cy, ta;
+            TriangleCentroid(t.x1, t.y1, t.x2, t.y2, t.x3, t.y3, cx, cy, ta);
+            jg.S_Mark(cx, cy, 1.0, 0.0, -4);
+        }
+    }
+    jg.S_PCol(st.col1, 1);
+    jg.S_Wid(st.wid1);
+    double A, X, Y;
+    PolygonCentroid(tn, tris, A, X, Y, rest.empty() ? nullptr : &rest);
+    jg.S_Mark(X, Y, 1.0, 0.0, -6);
+    jg.S_Font(jg.CurFont);
+    jg.S_Mjs(jg.CurMjs, jg.CurMjsW, jg.CurMjsH, jg.CurMjsD, jg.CurMjsC, 0);
+    jg.S_Mbs(0);
+    jg.S_Text(0, X, Y, 1.0, 0.0, FormatFixed(A, 4) + u"mm^u2");
+}
+
+}  // namespace
+
+double DrawingScale(const TJGdata& jg) {
+    return jg.Zusun ? 1.0 : GroupScale(jg, jg.CurLGrp);
+}
+
+void MeasurePoints(TJGdata& jg, const DrawSettings& st) {
+    const double s = DrawingScale(jg);
+    std::vector<T1paField> raw;
+    raw.reserve(99);
+    for (int i = 1; i <= 99 && i < int(jg.IPoints.size()); ++i) {
+        const auto& p = jg.IPoints[size_t(i)];
+        if (!p.flg) break;  // the points end at the first empty slot
+        T1paField v;
+        v.x = p.x, v.y = p.y;
+        raw.push_back(v);
+    }
+    std::vector<T1paField> ring(raw.size() + 10);
+    int k = PreparePolygon(int(raw.size()), raw, ring, s);
+    ring.resize(size_t(k));
+    MeasureRing(jg, st, ring, k, s, true);
+}
+
+void MeasureLines(TJGdata& jg, const DrawSettings& st) {
+    const int n = jg.EntLineN;
+    if (n == 0) return jg.S_Comment(kNoLines);
+    const double s = DrawingScale(jg);
+
+    // Each line brought to the drawing scale by its own group's scale.
+    struct Seg {
+        T1paField a, b;
+    };
+    std::vector<Seg> segs(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const auto& l = jg.EntLine[size_t(i)];
+        double f = s / GroupScale(jg, l.att.LGrp);
+        segs[size_t(i)].a.x = l.x1 * f, segs[size_t(i)].a.y = l.y1 * f;
+        segs[size_t(i)].b.x = l.x2 * f, segs[size_t(i)].b.y = l.y2 * f;
+    }
+
+    // Extend the chain's end with the first free line that touches it, until
+    // it returns to its start.
+    std::vector<bool> used(size_t(n), true);
+    std::vector<T1paField> chain = {segs[0].a, segs[0].b};
+    used[0] = false;
+    bool closed = false;
+    for (int pass = 0; pass < n && !closed; ++pass) {
+        for (int i = 0; i < n; ++i) {
+            if (!used[size_t(i)]) continue;
+            const T1paField last = chain.back();
+            const Seg& g = segs[size_t(i)];
+            if (Coincide(last, g.a, s)) {
+                chain.push_back(g.b);
+            } else if (Coincide(last, g.b, s)) {
+                chain.push_back(g.a);
+            } else {
+                continue;
+            }
+            closed = Coincide(chain.back(), chain[0], s);
+            used[size_t(i)] = false;
+            break;
+        }
+    }
+    if (!closed) return jg.S_Comment(kNotClosed);
+
+    std::vector<T1paField> ring(chain.size() + 10);
+    int k = PreparePolygon(int(chain.size()), chain, ring, s);
+    ring.resize(size_t(k));
+    MeasureRing(jg, st, ring, k, s, false);
+}

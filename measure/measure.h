@@ -1,0 +1,23 @@
+// The two measurements: from indicated points (run mode 1) and from selected
+// lines (run mode 2). Each appends drawing commands, or one message line, to
+// the exchange object's output buffer.
+#pragma once
+
+class TJGdata;
+
+// The user's drawing settings: list positions of the settings dialog.
+struct DrawSettings {
+    int col1 = 0, ltp1 = 0, wid1 = -1;  // outline and polygon centroid mark
+    int col2 = 0, ltp2 = 0, wid2 = -1;  // dividing lines and triangle centroid marks
+    bool chk1 = false;                  // do not draw the dividing lines
+    bool chk2 = false;                  // do not draw the triangles' centroids
+    bool chk3 = false;                  // fill the triangles with solids
+    int scol = 12632256;                // fill colour value (light grey)
+};
+
+void MeasurePoints(TJGdata& jg, const DrawSettings& st);
+void MeasureLines(TJGdata& jg, const DrawSettings& st);
+
+// The drawing scale of a run: 1 with the drawing-size flag, else the current
+// layer group's scale; a scale that is not a positive finite number counts as 1.
+double DrawingScale(const TJGdata& jg);

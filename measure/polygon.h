@@ -1,0 +1,19 @@
+// Turning a raw point list into a clean closed vertex ring, and the
+// self-intersection test. Points coincide when both coordinate differences,
+// divided by the drawing scale s, are at most TOL.
+#pragma once
+
+#include <vector>
+
+#include "measure/fields.h"
+
+bool Coincide(const T1paField& p, const T1paField& q, double s);
+
+// Drops repeated points and points on straight runs, and closes the ring by
+// repeating its first vertex. Writes x and y of dst (grown to n + 1 entries
+// when smaller) and returns the number of ring entries, closing entry included.
+int PreparePolygon(int n, const std::vector<T1paField>& src, std::vector<T1paField>& dst,
+                   double s);
+
+// True when no two non-adjacent edges of the ring cross, touch or overlap.
+bool IsSimplePolygon(int k, const std::vector<T1paField>& ring, double s);
