@@ -1,0 +1,381 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "exchange/JwwGaibu.h"
+#include "measure/area.h"
+#include "measure/measure.h"
+#include "measure/polygon.h"
+#include "measure/triangulate.h"
+#include "tests/jg_access.h"
+#include "tests/reference_triangulate.h"
+#include "tests/test_util.h"
+#include "util/text.h"
+
+namespace {
+
+std::vector<T1paField> Pts(std::initializer_list<std::pair<double, double>> xy) {
+    std::vector<T1paField> v;
+    for (auto [x, y] : xy) {
+        T1paField p;
+        p.x = x, p.y = y;
+        v.push_back(p);
+    }
+    return v;
+}
+
+std::string RingText(const std::vector<T1paField>& r, int k) {
+    std::string s;
+    for (int i = 0; i < k; ++i)
+        s += "(" + U8(FloatToText(r[size_t(i)].x)) + "," + U8(FloatToText(r[size_t(i)].y)) + ")";
+    return s;
+}
+
+std::string Prepare(std::initializer_list<std::pair<double, double>> xy, double s = 1) {
+    auto src = Pts(xy);
+    std::vector<T1paField> dst;
+    int k = PreparePolygon(int(src.size()), src, dst, s);
+    return RingText(dst, k);
+}
+
+std::string Tri(const T3pField& t) {
+    return RingText(Pts({{t.x1, t.y1}, {t.x2, t.y2}, {t.x3, t.y3}}), 3);
+}
+
+// Output lines of a driver run on a host file given as lines.
+std::string Measure(std::initializer_list<std::u16string_view> input, int mode, DrawSettings st = {}) {
+    TJGdata jg;
+    for (auto l : input) TJGdataAccess::ReadLine(jg, l);
+    jg.S_Init();
+    if (mode == 1) {
+        MeasurePoints(jg, st);
+    } else {
+        MeasureLines(jg, st);
+    }
+    std::string out;
+    for (int k = 0; k < jg.t_MemN; ++k) out += (k ? "|" : "") + U8(jg.t_Mem[k]);
+    return out;
+}
+
+}  // namespace
+
+TEST(PreparePolygon, Cases) {
+    struct Case {
+        std::string got, want;
+    } cases[] = {
+        {Prepare({{0, 0}, {10, 0}, {10, 10}, {0, 10}}), "(0,0)(10,0)(10,10)(0,10)(0,0)"},
+        {Prepare({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}), "(0,0)(10,0)(10,10)(0,10)(0,0)"},
+        {Prepare({{0, 0}, {10, 0}, {10, 0}, {10, 10}, {0, 10}}), "(0,0)(10,0)(10,10)(0,10)(0,0)"},
+        {Prepare({{0, 0}, {10, 0}, {10 + 5e-11, 1e-11}, {10, 10}, {0, 10}}),
+         "(0,0)(10,0)(10,10)(0,10)(0,0)"},
+        {Prepare({{0, 0}, {5, 0}, {10, 0}, {10, 10}, {0, 10}}), "(0,0)(10,0)(10,10)(0,10)(0,0)"},
+        {Prepare({{5, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}), "(0,0)(10,0)(10,10)(0,10)(0,0)"},
+        {Prepare({{0, 0}, {10, 0}, {5, 0}, {5, 5}, {0, 5}}), "(0,0)(5,0)(5,5)(0,5)(0,0)"},
+        {Prepare({{0, 0}, {10, 0}, {0, 0}}), "(0,0)"},
+        {Prepare({{0, 0}, {10, 0}, {0, 0}, {0, 10}, {10, 10}}), "(0,0)(0,10)(10,10)(0,0)"},
+        {Prepare({{0, 0}, {5, 5}, {10, 10}}), "(0,0)"},
+        {Prepare({{0, 0}, {1, 1}}), "(0,0)"},
+        {Prepare({}), ""},
+        {Prepare({{0, 0}, {5e-9, 0}, {10, 10}}, 100), "(0,0)"},
+        {Prepare({{0, 0}, {5e-9, 0}, {10, 10}}, 1), "(0,0)(5E-9,0)(10,10)(0,0)"},
+        // First indicated in the middle of a wall and again at the end.
+        {Prepare({{5, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}, {5, 0}}), "(0,0)(10,0)(10,10)(0,10)(0,0)"},
+    };
+    for (auto& c : cases) EXPECT_EQ(c.got, c.want);
+}
+
+TEST(IsSimplePolygon, Cases) {
+    struct Case {
+        std::vector<T1paField> ring;
+        double s;
+        bool simple;
+    } cases[] = {
+        {Pts({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}), 1, true},
+        {Pts({{0, 0}, {10, 10}, {10, 0}, {0, 10}, {0, 0}}), 1, false},                   // bow-tie
+        {Pts({{0, 0}, {10, 0}, {10, 10}, {5, 0}, {0, 10}, {0, 0}}), 1, false},           // vertex on an edge
+        {Pts({{0, 0}, {10, 0}, {10, 5}, {2, 5}, {2, 0.5}, {8, 0.5}, {8, 0}, {12, 0}, {12, -1}, {0, -1}, {0, 0}}), 1, false},
+        {Pts({{0, 0}, {4, 0}, {4, 2}, {6, 2}, {6, 0}, {10, 0}, {10, 3}, {0, 3}, {0, 0}}), 1, true},
+        {Pts({{0, 0}, {1, 0}, {0, 1}, {0, 0}}), 1, true},
+    };
+    for (auto& c : cases) EXPECT_EQ(IsSimplePolygon(int(c.ring.size()), c.ring, c.s), c.simple) << RingText(c.ring, int(c.ring.size()));
+}
+
+TEST(Triangulate, Examples) {
+    std::vector<T2pField> lines;
+    std::vector<T3pField> tris;
+    int ln, tn;
+    auto square = Pts({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}});
+    Triangulate(5, square, 1, lines, ln, tris, tn);
+    ASSERT_EQ(ln, 1);
+    ASSERT_EQ(tn, 2);
+    EXPECT_EQ(RingText(Pts({{lines[0].x1, lines[0].y1}, {lines[0].x2, lines[0].y2}}), 2), "(0,10)(10,0)");
+    EXPECT_EQ(Tri(tris[0]), "(0,10)(0,0)(10,0)");
+    EXPECT_EQ(Tri(tris[1]), "(10,0)(10,10)(0,10)");
+
+    Triangulate(4, Pts({{0, 0}, {3, 0}, {0, 3}, {0, 0}}), 1, lines, ln, tris, tn);
+    EXPECT_EQ(ln, 0);
+    ASSERT_EQ(tn, 1);
+    EXPECT_EQ(Tri(tris[0]), "(0,0)(3,0)(0,3)");
+
+    // The reflex corner (10,10) of an L is never cut: no triangle has it in the middle.
+    auto L = Pts({{0, 0}, {20, 0}, {20, 10}, {10, 10}, {10, 20}, {0, 20}, {0, 0}});
+    Triangulate(7, L, 1, lines, ln, tris, tn);
+    ASSERT_EQ(tn, 4);
+    EXPECT_EQ(ln, 3);
+    double area = 0;
+    for (int i = 0; i < tn; ++i) {
+        EXPECT_FALSE(tris[i].x2 == 10 && tris[i].y2 == 10) << Tri(tris[i]);
+        area += TriangleArea(tris[i].x1, tris[i].y1, tris[i].x2, tris[i].y2, tris[i].x3, tris[i].y3);
+    }
+    EXPECT_EQ(area, 300);
+
+    // A straight vertex is an ear of rating 180, cut last; its triangle has no area.
+    auto straight = Pts({{0, 0}, {10, 0}, {20, 0}, {10, 10}, {0, 0}});
+    std::vector<T1paField> rest;
+    Triangulate(5, straight, 1, lines, ln, tris, tn, &rest);
+    EXPECT_EQ(tn, 2);
+    EXPECT_TRUE(rest.empty());
+    double A, X, Y;
+    PolygonCentroid(tn, tris, A, X, Y);
+    EXPECT_DOUBLE_EQ(A, 100);
+    EXPECT_DOUBLE_EQ(X, 10);
+    EXPECT_DOUBLE_EQ(Y, 10.0 / 3);
+}
+
+TEST(AreaAndCentroid, Examples) {
+    double cx, cy, a;
+    TriangleCentroid(0, 0, 3, 0, 0, 3, cx, cy, a);
+    EXPECT_DOUBLE_EQ(cx, 1);
+    EXPECT_DOUBLE_EQ(cy, 1);
+    EXPECT_DOUBLE_EQ(a, 4.5);
+    TriangleCentroid(0, 0, -1, 1, 1, 1, cx, cy, a);
+    EXPECT_DOUBLE_EQ(cx, 0);
+    EXPECT_DOUBLE_EQ(cy, 2.0 / 3);
+    EXPECT_DOUBLE_EQ(a, 1);
+    TriangleCentroid(0, 0, 3, 0, 6, 0, cx, cy, a);  // no area: the mean of the corners
+    EXPECT_EQ(cx, 3);
+    EXPECT_EQ(cy, 0);
+    EXPECT_EQ(a, 0);
+
+    auto square = Pts({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}});
+    EXPECT_EQ(PolygonArea(5, square), 100);
+    auto cw = Pts({{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}});
+    EXPECT_EQ(PolygonArea(5, cw), 100);
+
+    std::vector<T3pField> none;
+    PolygonCentroid(0, none, a, cx, cy);
+    EXPECT_EQ(a, 1e-10);
+    EXPECT_EQ(cx, 0);
+    EXPECT_EQ(cy, 0);
+    // The part a triangulation could not divide still counts.
+    std::vector<T3pField> one = {T3pField{0, 0, 10, 0, 10, 10}};
+    auto rest = Pts({{0, 0}, {10, 10}, {0, 10}, {0, 0}});
+    PolygonCentroid(1, one, a, cx, cy, &rest);
+    EXPECT_DOUBLE_EQ(a, 100);
+    EXPECT_DOUBLE_EQ(cx, 5);
+    EXPECT_DOUBLE_EQ(cy, 5);
+}
+
+namespace {
+
+// A simple polygon: a star around the origin with random radii and sorted angles.
+std::vector<T1paField> RandomStar(std::mt19937& rng, int n, double size, double cx, double cy,
+                                  bool onGrid = true) {
+    std::uniform_real_distribution<double> u(0, 1);
+    std::vector<double> ang(static_cast<size_t>(n));
+    for (auto& a : ang) a = u(rng) * 2 * kPi;
+    std::sort(ang.begin(), ang.end());
+    std::vector<T1paField> ring;
+    for (double a : ang) {
+        double r = size * (0.2 + 0.8 * u(rng));
+        T1paField p;
+        p.x = cx + (onGrid ? std::round(r * std::cos(a) * 1000) / 1000 : r * std::cos(a));
+        p.y = cy + (onGrid ? std::round(r * std::sin(a) * 1000) / 1000 : r * std::sin(a));
+        ring.push_back(p);
+    }
+    ring.push_back(ring[0]);
+    return ring;
+}
+
+bool SameTriangles(const std::vector<T3pField>& a, int an, const std::vector<T3pField>& b) {
+    if (an != int(b.size())) return false;
+    for (int i = 0; i < an; ++i)
+        if (Tri(a[size_t(i)]) != Tri(b[size_t(i)])) return false;
+    return true;
+}
+
+}  // namespace
+
+// With small coordinates the cancellation-free ear test picks the same ears as
+// comparing the plain area sums, and the triangulation the same triangles.
+TEST(Triangulate, RobustEarTestAgreesWithThePlainSumsOnSmallCoordinates) {
+    std::mt19937 rng(2024);
+    int compared = 0;
+    for (int k = 0; k < 300; ++k) {
+        auto raw = RandomStar(rng, 5 + k % 40, 10, 0, 0);
+        std::vector<T1paField> ring;
+        int n = PreparePolygon(int(raw.size()), raw, ring, 1);
+        ring.resize(size_t(n));
+        if (n < 5 || !IsSimplePolygon(n, ring, 1)) continue;
+        auto literal = ReferenceTriangulate(ring, 1, true);
+        std::vector<T2pField> lines;
+        std::vector<T3pField> tris;
+        int ln, tn;
+        Triangulate(n, ring, 1, lines, ln, tris, tn);
+        EXPECT_TRUE(SameTriangles(tris, tn, literal.triangles)) << "polygon " << k;
+        ++compared;
+    }
+    EXPECT_GT(compared, 250);
+}
+
+// With millimetre coordinates at scale 1 the rounding of the plain sums is far
+// above the tolerance and loses ears; the production triangulation still
+// divides every polygon completely.
+TEST(Triangulate, CompleteWhereThePlainSumsFail) {
+    std::mt19937 rng(7);
+    int literalIncomplete = 0;
+    for (int k = 0; k < 40; ++k) {
+        auto raw = RandomStar(rng, 25, 1000, 0, 0, false);
+        std::vector<T1paField> ring;
+        int n = PreparePolygon(int(raw.size()), raw, ring, 1);
+        ring.resize(size_t(n));
+        ASSERT_TRUE(IsSimplePolygon(n, ring, 1));
+        std::vector<T2pField> lines;
+        std::vector<T3pField> tris;
+        int ln, tn;
+        std::vector<T1paField> rest;
+        Triangulate(n, ring, 1, lines, ln, tris, tn, &rest);
+        EXPECT_EQ(tn, n - 3) << k;
+        EXPECT_TRUE(rest.empty());
+        double A, X, Y, RA, RX, RY;
+        PolygonCentroid(tn, tris, A, X, Y);
+        RingCentroid(ring, RA, RX, RY);
+        EXPECT_NEAR(A, RA, RA * 1e-12);
+        literalIncomplete += int(ReferenceTriangulate(ring, 1, true).triangles.size()) != n - 3;
+    }
+    EXPECT_GT(literalIncomplete, 0);  // the plain sums would report a wrong area
+}
+
+TEST(MeasurePoints, Square) {
+    std::string square = Measure({u"hp1 0 0", u"hp2 10 0", u"hp3 10 10", u"hp4 0 10"}, 1);
+    EXPECT_EQ(square,
+              "lc1|lt1|0 0 10 0|10 0 10 10|10 10 0 10|0 10 0 0|0 10 10 0|pn1|"
+              "pt 3.33333333333333 3.33333333333333 1 0 -4|pt 6.66666666666667 6.66666666666667 1 0 -4|"
+              "pt 5 5 1 0 -6|cn\"$|cn1|cc0|ch 5 5 1 0 \"100.0000mm^u2");
+    EXPECT_EQ(Measure({u"hp1 0 0", u"hp2 10 0", u"hp3 10 10", u"hp4 0 10", u"hp5 0 0"}, 1), square);
+    // Points after an empty slot, and past the 99th, are not used.
+    EXPECT_EQ(Measure({u"hp1 0 0", u"hp2 10 0", u"hp3 10 10", u"hp4 0 10", u"hp6 50 50"}, 1), square);
+}
+
+TEST(MeasurePoints, OptionsAndHostSettings) {
+    std::initializer_list<std::u16string_view> tri = {
+        u"hs 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1", u"lg0", u"lc5", u"lt2", u"lw3", u"cn0 2.5 2.5 0 7",
+        u"cn\"$ＭＳ 明朝", u"hp1 0 0", u"hp2 4 0", u"hp3 4 3", u"hp4 0 3"};
+    DrawSettings st;
+    st.chk3 = true;
+    st.col1 = 10, st.ltp1 = 19, st.wid1 = 20;
+    st.col2 = 3, st.ltp2 = 0, st.wid2 = -1;
+    st.scol = 255;
+    EXPECT_EQ(Measure(tri, 1, st),
+              "lc10 255|sl 0 3 0 0 4 0|sl 4 0 4 3 0 3|lc101|lt31|lw20|0 0 4 0|4 0 4 3|4 3 0 3|0 3 0 0|"
+              "lc3|lt2|lw3|0 3 4 0|pn3|pt 1.33333333333333 1 1 0 -4|pt 2.66666666666667 2 1 0 -4|"
+              "pn101|lw20|pt 2 1.5 1 0 -6|cn\"$ＭＳ 明朝|cn0 2.5 2.5 0 7|cc0|ch 2 1.5 1 0 \"12.0000mm^u2");
+    st = {};
+    st.chk1 = st.chk2 = true;
+    EXPECT_EQ(Measure(tri, 1, st),
+              "lc5|lt2|lw3|0 0 4 0|4 0 4 3|4 3 0 3|0 3 0 0|pn5|pt 2 1.5 1 0 -6|cn\"$ＭＳ 明朝|"
+              "cn0 2.5 2.5 0 7|cc0|ch 2 1.5 1 0 \"12.0000mm^u2");
+}
+
+TEST(MeasurePoints, Messages) {
+    EXPECT_EQ(Measure({}, 1), "h#最低３点以上指定して下さい。");
+    EXPECT_EQ(Measure({u"hp1 0 0", u"hp2 10 0"}, 1), "h#最低３点以上指定して下さい。");
+    EXPECT_EQ(Measure({u"hp1 0 0", u"hp2 5 5", u"hp3 10 10"}, 1), "h#最低３点以上指定して下さい。");
+    EXPECT_EQ(Measure({u"hp1 0 0", u"hp2 10 10", u"hp3 10 0", u"hp4 0 10"}, 1),
+              "h#自己交差しています。再指定して下さい。");
+}
+
+TEST(MeasurePoints, ScaleDecidesWhichPointsCoincide) {
+    const std::u16string_view kScale100 = u"hs 100 100 100 100 100 100 100 100 100 100 100 100 100 100 100 100";
+    auto run = [](std::initializer_list<std::u16string_view> head) {
+        std::vector<std::u16string_view> in(head);
+        for (auto p : {u"hp1 0 0", u"hp2 5E-9 5E-9", u"hp3 10 0", u"hp4 0 10"}) in.push_back(p);
+        TJGdata jg;
+        for (auto l : in) TJGdataAccess::ReadLine(jg, l);
+        jg.S_Init();
+        MeasurePoints(jg, {});
+        for (int k = 0; k < jg.t_MemN; ++k)
+            if (jg.t_Mem[size_t(k)] == u"0 0 5E-9 5E-9") return true;  // the short outline edge
+        return false;
+    };
+    EXPECT_TRUE(run({}));
+    EXPECT_FALSE(run({kScale100}));  // 5e-9 apart at scale 100: one point
+    EXPECT_TRUE(run({kScale100, u"bz"}));  // the drawing-size flag measures at scale 1
+    EXPECT_TRUE(run({u"hs 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"}));  // a zero scale counts as 1
+    EXPECT_TRUE(run({u"hs -5 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"}));
+}
+
+TEST(MeasureLines, Square) {
+    std::string fromPoints = Measure({u"hp1 0 0", u"hp2 10 0", u"hp3 10 10", u"hp4 0 10"}, 1);
+    std::string noOutline = "0 10 10 0|pn1|pt 3.33333333333333 3.33333333333333 1 0 -4|"
+                            "pt 6.66666666666667 6.66666666666667 1 0 -4|pt 5 5 1 0 -6|cn\"$|cn1|cc0|"
+                            "ch 5 5 1 0 \"100.0000mm^u2";
+    EXPECT_EQ(Measure({u"0 0 10 0", u"0 10 0 0", u"10 10 10 0", u"10 10 0 10"}, 2), "lc1|lt1|" + noOutline);
+    EXPECT_NE(fromPoints.find(noOutline), std::string::npos);
+    // Split sides: the joints vanish, the first line's start point included.
+    std::string split = Measure({u"0 0 5 0", u"10 5 10 10", u"5 0 10 0", u"0 10 0 5", u"10 0 10 5",
+                             u"10 10 5 10", u"0 5 0 0", u"5 10 0 10"}, 2);
+    EXPECT_EQ(split, "lc1|lt1|" + noOutline);
+    // The first line fixes where the ring starts, and so the diagonal.
+    std::string other = Measure({u"10 0 10 10", u"0 0 10 0", u"10 10 0 10", u"0 10 0 0"}, 2);
+    EXPECT_NE(other.find("|0 0 10 10|"), std::string::npos);
+}
+
+TEST(MeasureLines, Messages) {
+    EXPECT_EQ(Measure({}, 2), "h#線を選択して下さい。");
+    EXPECT_EQ(Measure({u"0 0 10 0", u"10 0 10 10", u"10 10 0 10"}, 2), "h#閉図形を選択して下さい。");
+    EXPECT_EQ(Measure({u"0 0 10 0", u"10 0 20 0", u"20 0 0 0"}, 2), "h#最低３点以上指定して下さい。");
+    EXPECT_EQ(Measure({u"0 0 10 10", u"10 10 10 0", u"10 0 0 10", u"0 10 0 0"}, 2),
+              "h#自己交差しています。再指定して下さい。");
+    // Extra lines not connected are ignored; of two figures the first line's is measured.
+    std::string square = Measure({u"0 0 10 0", u"10 0 10 10", u"10 10 0 10", u"0 10 0 0"}, 2);
+    EXPECT_EQ(Measure({u"0 0 10 0", u"50 50 60 60", u"10 0 10 10", u"10 10 0 10", u"0 10 0 0",
+                   u"100 0 110 0", u"110 0 110 10", u"110 10 100 0"}, 2),
+              square);
+}
+
+TEST(MeasureLines, LayerGroupScales) {
+    // Group 1 at scale 50 while the current group 0 is at 100: coordinates double.
+    std::string out = Measure({u"hs 100 50 100 100 100 100 100 100 100 100 100 100 100 100 100 100", u"lg0",
+                           u"lg1", u"0 0 5 0", u"5 0 5 5", u"5 5 0 5", u"0 5 0 0"}, 2);
+    EXPECT_NE(out.find("100.0000mm^u2"), std::string::npos) << out;
+    std::string bz = Measure({u"hs 100 50 100 100 100 100 100 100 100 100 100 100 100 100 100 100", u"bz",
+                          u"lg0", u"lg1", u"0 0 50 0", u"50 0 50 50", u"50 50 0 50", u"0 50 0 0"}, 2);
+    EXPECT_NE(bz.find("1.0000mm^u2"), std::string::npos) << bz;
+    // Ends closer than 1e-10 × s are joined.
+    std::string near = Measure({u"0 0 10 0", u"10.00000000005 0 10 10", u"10 10 0 10", u"0 10 0 0"}, 2);
+    EXPECT_NE(near.find("100.0000mm^u2"), std::string::npos) << near;
+}
+
+TEST(MeasureLines, LongChainGrowsAndMeasures) {
+    // A regular 150-gon of radius 1000, its sides in reverse order.
+    TJGdata jg;
+    std::vector<std::u16string> lines;
+    for (int k = 0; k < 150; ++k) {
+        double a0 = 2 * kPi * k / 150, a1 = 2 * kPi * (k + 1) / 150;
+        lines.push_back(FloatToText(1000 * std::cos(a0)) + u" " + FloatToText(1000 * std::sin(a0)) + u" " +
+                        FloatToText(1000 * std::cos(a1)) + u" " + FloatToText(1000 * std::sin(a1)));
+    }
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it) TJGdataAccess::ReadLine(jg, *it);
+    jg.S_Init();
+    MeasureLines(jg, {});
+    std::u16string text = jg.t_Mem[size_t(jg.t_MemN - 1)];
+    std::u16string number = text.substr(text.find(u'"') + 1);
+    number = number.substr(0, number.find(u'm'));
+    std::erase(number, u',');
+    double area = 0.5 * 150 * 1000 * 1000 * std::sin(2 * kPi / 150);
+    EXPECT_NEAR(TextToFloat(number), area, 1e-3);
+}
