@@ -50,10 +50,11 @@ double SignedArea2(const std::vector<T1paField>& ring, int m) {
     return sum;
 }
 
-bool EarAreaTest(const T1paField& prev, const T1paField& v, const T1paField& next, double S,
-                 double s) {
-    // Same orientation as SignedArea2: (v, next, prev) taken from v.
-    double t = (next.x - v.x) * (prev.y - v.y) - (prev.x - v.x) * (next.y - v.y);
+double EarArea2(const T1paField& prev, const T1paField& v, const T1paField& next) {
+    return (next.x - v.x) * (prev.y - v.y) - (prev.x - v.x) * (next.y - v.y);
+}
+
+bool EarAreaTest(double t, double S, double s) {
     double tol = TOL * s * s;
     bool inside = (t > 0 && S > 0) || (t < 0 && S < 0) || std::fabs(t) <= tol;
     return inside && std::fabs(t) <= std::fabs(S) + tol;
@@ -61,83 +62,166 @@ bool EarAreaTest(const T1paField& prev, const T1paField& v, const T1paField& nex
 
 namespace {
 
+// A cheap, conservative filter: an edge whose bounding box keeps more than
+// `margin` from the dividing line's cannot conflict with it. The margin covers
+// the tolerances (TOL along, TOL·s across) and the rounding of the rotations.
+struct Box {
+    double x0, y0, x1, y1;
+};
+Box BoxOf(const T1paField& a, const T1paField& b) {
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+}
+bool Apart(const Box& a, const Box& b, double margin) {
+    return a.x0 > b.x1 + margin || b.x0 > a.x1 + margin || a.y0 > b.y1 + margin ||
+           b.y0 > a.y1 + margin;
+}
 
-// One pass over the working ring: rate every vertex, cut the best ear.
-void CutEar(std::vector<T1paField>& w, std::vector<T1paField>& master, double s,
-            std::vector<T2pField>& lines, int& lineCount, std::vector<T3pField>& triangles,
-            int& triangleCount) {
-    const int m = int(w.size());
-    const double S = SignedArea2(w, m);
-    for (int i = 0; i <= m - 2; ++i) {
-        const T1paField& p = w[size_t(i == 0 ? m - 2 : i - 1)];
-        const T1paField& n = w[size_t(i + 1)];
-        T1paField& v = w[size_t(i)];
-        if (!AngleBetweenDeg(p.x - v.x, p.y - v.y, n.x - v.x, n.y - v.y, v.a)) {
-            v.a = 0;
-            continue;
+class EarCutter {
+public:
+    EarCutter(const std::vector<T1paField>& ring, int k, double s) : s_(s) {
+        n_ = std::max(k - 1, 0);
+        pts_.assign(ring.begin(), ring.begin() + n_);
+        prev_.resize(size_t(n_));
+        next_.resize(size_t(n_));
+        double extent = 0;
+        for (int v = 0; v < n_; ++v) {
+            prev_[size_t(v)] = (v + n_ - 1) % n_;
+            next_[size_t(v)] = (v + 1) % n_;
+            extent = std::max({extent, std::fabs(pts_[size_t(v)].x), std::fabs(pts_[size_t(v)].y)});
         }
-        if (DiagonalBlocked(w, m, p, n, s) || !EarAreaTest(p, v, n, S, s)) v.a = 0;
+        margin_ = 4 * TOL * (1 + s) + 1e-9 * (1 + extent);
+        alive_ = n_;
+        angle_.resize(size_t(n_));
+        angleOk_.resize(size_t(n_));
+        area2_.resize(size_t(n_));
+        blocks_.assign(size_t(n_), 0);
+        if (n_ > 3)
+            for (int v = 0; v < n_; ++v) RateVertex(v);
     }
-    int best = -1;
-    double minimum = 360;
-    for (int i = 0; i <= m - 2; ++i) {
-        double a = std::fabs(w[size_t(i)].a);
-        if (a <= TOL) continue;
-        if (minimum > a) best = i, minimum = a;
-    }
-    if (best < 0) return;
-    const T1paField& p = w[size_t(best == 0 ? m - 2 : best - 1)];
-    const T1paField& b = w[size_t(best)];
-    const T1paField& n = w[size_t(best + 1)];
-    master[size_t(b.mode)].mode = 0;
-    if (b.mode == 0) master.back().mode = 0;
-    if (lines.size() <= size_t(lineCount)) lines.resize(size_t(lineCount) + 1);
-    lines[size_t(lineCount++)] = T2pField{p.x, p.y, n.x, n.y, 0};
-    if (triangles.size() <= size_t(triangleCount)) triangles.resize(size_t(triangleCount) + 1);
-    triangles[size_t(triangleCount++)] = T3pField{p.x, p.y, b.x, b.y, n.x, n.y};
-}
 
-void RebuildWorkingRing(const std::vector<T1paField>& master, std::vector<T1paField>& w) {
-    w.clear();
-    for (size_t k = 0; k + 1 < master.size(); ++k) {
-        if (master[k].mode != 1) continue;
-        T1paField e;
-        e.x = master[k].x, e.y = master[k].y, e.mode = int(k);
-        w.push_back(e);
+    // The pass loop: cut ears until three vertices remain or a pass finds none.
+    void TriangulateRing(std::vector<T2pField>& lines, int& lineCount,
+                         std::vector<T3pField>& triangles, int& triangleCount,
+                         std::vector<T1paField>* rest) {
+        lineCount = triangleCount = 0;
+        if (rest) rest->clear();
+        while (alive_ > 3) {
+            if (!CutEar(lines, lineCount, triangles, triangleCount)) {
+                if (rest) *rest = WorkingRing();
+                return;
+            }
+        }
+        if (alive_ == 3) {
+            int a = first_, b = next_[size_t(a)], c = next_[size_t(b)];
+            Append(triangles, triangleCount, T3pField{X(a), Y(a), X(b), Y(b), X(c), Y(c)});
+        }
     }
-    if (!w.empty()) w.push_back(w[0]);
-}
 
-void TriangulateRing(std::vector<T1paField>& master, double s, std::vector<T2pField>& lines,
-                     int& lineCount, std::vector<T3pField>& triangles, int& triangleCount,
-                     std::vector<T1paField>* rest) {
-    for (auto& e : master) e.mode = 1;
-    lineCount = triangleCount = 0;
-    int c = int(master.size()) + 1, stalls = 0;
-    std::vector<T1paField> w;
-    while (c > 4) {
-        int before = c;
-        RebuildWorkingRing(master, w);
-        c = int(w.size());
-        if (c <= 4) break;
-        CutEar(w, master, s, lines, lineCount, triangles, triangleCount);
-        if (c == before) ++stalls;
-        if (stalls >= 5) break;
+private:
+    double X(int v) const { return pts_[size_t(v)].x; }
+    double Y(int v) const { return pts_[size_t(v)].y; }
+    const T1paField& P(int v) const { return pts_[size_t(v)]; }
+
+    bool Blocks(int e0, int e1, int v) const {
+        const T1paField& p = P(prev_[size_t(v)]);
+        const T1paField& q = P(next_[size_t(v)]);
+        if (Apart(BoxOf(P(e0), P(e1)), BoxOf(p, q), margin_)) return false;
+        return EdgeBlocksDiagonal(P(e0), P(e1), p, q, s_);
     }
-    if (rest) rest->clear();
-    if (c == 4 && w.size() == 4) {
-        if (triangles.size() <= size_t(triangleCount)) triangles.resize(size_t(triangleCount) + 1);
-        triangles[size_t(triangleCount++)] = T3pField{w[0].x, w[0].y, w[1].x, w[1].y, w[2].x, w[2].y};
-    } else if (rest && c > 4) {
-        *rest = w;
+
+    // Angle, triangle and conflicting edges of v with its current neighbours.
+    void RateVertex(int v) {
+        const T1paField& p = P(prev_[size_t(v)]);
+        const T1paField& n = P(next_[size_t(v)]);
+        const T1paField& c = P(v);
+        angleOk_[size_t(v)] = AngleBetweenDeg(p.x - c.x, p.y - c.y, n.x - c.x, n.y - c.y, angle_[size_t(v)]);
+        area2_[size_t(v)] = EarArea2(p, c, n);
+        int count = 0, e = first_;
+        do {
+            count += Blocks(e, next_[size_t(e)], v);
+            e = next_[size_t(e)];
+        } while (e != first_);
+        blocks_[size_t(v)] = count;
     }
-}
+
+    // One pass: rate every vertex, cut the valid ear with the smallest angle.
+    bool CutEar(std::vector<T2pField>& lines, int& lineCount, std::vector<T3pField>& triangles,
+                int& triangleCount) {
+        const double S = RingArea2();
+        int best = -1;
+        double minimum = 360;
+        int v = first_;
+        do {
+            double a = angleOk_[size_t(v)] && blocks_[size_t(v)] == 0 &&
+                               EarAreaTest(area2_[size_t(v)], S, s_)
+                           ? std::fabs(angle_[size_t(v)])
+                           : 0;
+            if (a > TOL && minimum > a) best = v, minimum = a;
+            v = next_[size_t(v)];
+        } while (v != first_);
+        if (best < 0) return false;
+
+        const int b = best, p = prev_[size_t(b)], n = next_[size_t(b)];
+        Append(lines, lineCount, T2pField{X(p), Y(p), X(n), Y(n), 0});
+        Append(triangles, triangleCount, T3pField{X(p), Y(p), X(b), Y(b), X(n), Y(n)});
+
+        // Edges p-b and b-n give way to p-n: update every other dividing line.
+        for (v = next_[size_t(n)]; v != p; v = next_[size_t(v)])
+            blocks_[size_t(v)] += Blocks(p, n, v) - Blocks(p, b, v) - Blocks(b, n, v);
+        next_[size_t(p)] = n;
+        prev_[size_t(n)] = p;
+        if (first_ == b) first_ = n;  // the lowest index left: the ring's start
+        --alive_;
+        if (alive_ > 3) {
+            RateVertex(p);
+            RateVertex(n);
+        }
+        return true;
+    }
+
+    // Doubled signed area of the remaining ring, from its first vertex.
+    double RingArea2() const {
+        double ox = X(first_), oy = Y(first_), sum = 0;
+        for (int a = next_[size_t(first_)]; next_[size_t(a)] != first_; a = next_[size_t(a)]) {
+            int b = next_[size_t(a)];
+            sum += (X(a) - ox) * (Y(b) - oy) - (X(b) - ox) * (Y(a) - oy);
+        }
+        return sum;
+    }
+
+    std::vector<T1paField> WorkingRing() const {
+        std::vector<T1paField> w;
+        int v = first_;
+        do {
+            w.push_back(P(v));
+            v = next_[size_t(v)];
+        } while (v != first_);
+        w.push_back(w[0]);
+        return w;
+    }
+
+    template <class T>
+    static void Append(std::vector<T>& list, int& count, const T& item) {
+        if (list.size() <= size_t(count)) list.resize(size_t(count) + 1);
+        list[size_t(count++)] = item;
+    }
+
+    double s_;
+    int n_ = 0, alive_ = 0, first_ = 0;
+    double margin_ = 0;
+    std::vector<T1paField> pts_;
+    std::vector<int> prev_, next_;
+    std::vector<double> angle_, area2_;
+    std::vector<char> angleOk_;
+    std::vector<int> blocks_;  // edges of the ring that conflict with v's dividing line
+};
 
 }  // namespace
 
 void Triangulate(int k, std::vector<T1paField> ring, double s, std::vector<T2pField>& lines,
                  int& lineCount, std::vector<T3pField>& triangles, int& triangleCount,
                  std::vector<T1paField>* rest) {
-    ring.resize(size_t(std::clamp(k, 0, int(ring.size()))));
-    TriangulateRing(ring, s, lines, lineCount, triangles, triangleCount, rest);
+    k = std::clamp(k, 0, int(ring.size()));
+    EarCutter cutter(ring, k, s);
+    cutter.TriangulateRing(lines, lineCount, triangles, triangleCount, rest);
 }

@@ -1,6 +1,12 @@
 // Ear-cutting triangulation of a prepared, simple vertex ring. Each pass rates
 // every vertex and cuts the valid ear with the smallest angle (lowest index on
 // a tie); three remaining vertices form the last triangle.
+//
+// A vertex is a valid ear when its angle exists, no edge of the remaining ring
+// conflicts with its dividing line, and its triangle lies inside the ring. A
+// cut changes only three edges and the two neighbours' triangles, so each
+// vertex keeps its count of conflicting edges and its triangle between passes:
+// a pass costs O(m) instead of O(m²), with the same cuts.
 #pragma once
 
 #include <vector>
@@ -21,9 +27,11 @@ bool DiagonalBlocked(const std::vector<T1paField>& ring, int m, const T1paField&
 // The dividing line P-Q conflicts with the edge E0-E1.
 bool EdgeBlocksDiagonal(const T1paField& e0, const T1paField& e1, const T1paField& P,
                         const T1paField& Q, double s);
-// The triangle (prev, v, next) lies inside a ring of doubled signed area S:
-// removing v takes the triangle's area off the ring's, within TOL·s².
-bool EarAreaTest(const T1paField& prev, const T1paField& v, const T1paField& next, double S,
-                 double s);
+// Doubled signed area of the triangle (prev, v, next), taken from v so that
+// no large coordinates cancel; same orientation as SignedArea2.
+double EarArea2(const T1paField& prev, const T1paField& v, const T1paField& next);
+// The triangle of doubled signed area t lies inside a ring of doubled signed
+// area S: removing its vertex takes its area off the ring's, within TOL·s².
+bool EarAreaTest(double t, double S, double s);
 // Doubled signed area of a closed ring, computed relative to its first vertex.
 double SignedArea2(const std::vector<T1paField>& ring, int m);

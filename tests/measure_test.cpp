@@ -379,3 +379,44 @@ TEST(MeasureLines, LongChainGrowsAndMeasures) {
     double area = 0.5 * 150 * 1000 * 1000 * std::sin(2 * kPi / 150);
     EXPECT_NEAR(TextToFloat(number), area, 1e-3);
 }
+
+namespace {
+
+// Every triangle, dividing line and remainder the same as the plain reference.
+void ExpectSameAsReference(const std::vector<T1paField>& ring, double s, const std::string& what) {
+    auto ref = ReferenceTriangulate(ring, s, false);
+    std::vector<T2pField> lines;
+    std::vector<T3pField> tris;
+    std::vector<T1paField> rest;
+    int ln, tn;
+    Triangulate(int(ring.size()), ring, s, lines, ln, tris, tn, &rest);
+    ASSERT_EQ(tn, int(ref.triangles.size())) << what;
+    ASSERT_EQ(ln, int(ref.lines.size())) << what;
+    for (int i = 0; i < tn; ++i) ASSERT_EQ(Tri(tris[size_t(i)]), Tri(ref.triangles[size_t(i)])) << what << " #" << i;
+    EXPECT_EQ(RingText(rest, int(rest.size())), RingText(ref.rest, int(ref.rest.size()))) << what;
+}
+
+}  // namespace
+
+TEST(Triangulate, CutsTheSameEarsAsRatingEveryVertexEveryPass) {
+    std::mt19937 rng(99);
+    std::uniform_real_distribution<double> u(-1, 1);
+    for (int k = 0; k < 200; ++k) {
+        std::vector<T1paField> ring;
+        if (k % 4 == 3) {
+            // Arbitrary, often self-crossing rings: passes that find no ear.
+            for (int i = 0; i < 8 + k % 13; ++i) {
+                T1paField p;
+                p.x = std::round(u(rng) * 20), p.y = std::round(u(rng) * 20);
+                ring.push_back(p);
+            }
+            ring.push_back(ring[0]);
+        } else {
+            auto raw = RandomStar(rng, 4 + k % 60, k % 2 ? 1000 : 10, k % 3 ? 0 : 2e6, 0, k % 5 == 0);
+            int n = PreparePolygon(int(raw.size()), raw, ring, 1);
+            ring.resize(size_t(n));
+        }
+        if (ring.size() < 4) continue;
+        ExpectSameAsReference(ring, k % 7 ? 1 : 100, "random " + std::to_string(k));
+    }
+}

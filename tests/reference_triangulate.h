@@ -56,7 +56,7 @@ inline ReferenceResult ReferenceTriangulate(std::vector<T1paField> master, doubl
                 double rest = PolygonArea(int(without.size()), without);
                 ear = !(std::fabs(tri + rest - total) / s / s > TOL);
             } else {
-                ear = EarAreaTest(p, v, n, S, s);
+                ear = EarAreaTest(EarArea2(p, v, n), S, s);
             }
             if (!ear) v.a = 0;
         }

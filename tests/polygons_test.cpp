@@ -1,0 +1,133 @@
+// The realistic polygons of tests/data/polygons, with exact areas and
+// centroids, measured in both modes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "exchange/JwwGaibu.h"
+#include "measure/measure.h"
+#include "measure/polygon.h"
+#include "tests/reference_triangulate.h"
+#include "tests/test_util.h"
+#include "util/text.h"
+
+namespace {
+
+struct Polygon {
+    std::string name;
+    int n = 0;
+    double area = 0, cx = 0, cy = 0, scale = 1, extent = 0;
+    std::vector<T1paField> points;
+};
+
+double JsonNumber(const std::string& json, const std::string& key) {
+    auto p = json.find("\"" + key + "\":");
+    return p == std::string::npos ? 0 : std::strtod(json.c_str() + p + key.size() + 3, nullptr);
+}
+
+Polygon Load(const std::filesystem::path& file) {
+    std::string json = ReadBytes(file);
+    Polygon g;
+    g.name = file.parent_path().filename().string() + "/" + file.stem().string();
+    g.n = int(JsonNumber(json, "n"));
+    g.area = JsonNumber(json, "area");
+    g.cx = JsonNumber(json, "cx");
+    g.cy = JsonNumber(json, "cy");
+    g.scale = JsonNumber(json, "scale");
+    const char* p = json.c_str() + json.find("\"points\":");
+    p = std::strchr(p, '[') + 1;
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    while ((p = std::strchr(p, '[')) != nullptr) {
+        char* end;
+        T1paField v;
+        v.x = std::strtod(p + 1, &end);
+        v.y = std::strtod(std::strchr(end, ',') + 1, &end);
+        g.points.push_back(v);
+        x0 = std::min(x0, v.x), x1 = std::max(x1, v.x), y0 = std::min(y0, v.y), y1 = std::max(y1, v.y);
+        p = end;
+    }
+    g.extent = std::hypot(x1 - x0, y1 - y0);
+    return g;
+}
+
+std::vector<Polygon> All(int maxPoints) {
+    std::vector<Polygon> out;
+    for (auto& e : std::filesystem::recursive_directory_iterator(MIVO_TEST_DATA "/polygons")) {
+        if (e.path().extension() != ".json" || e.path().filename() == "index.json") continue;
+        Polygon g = Load(e.path());
+        if (g.n <= maxPoints) out.push_back(std::move(g));
+    }
+    std::sort(out.begin(), out.end(), [](auto& a, auto& b) { return a.name < b.name; });
+    return out;
+}
+
+// The centroid mark and the area text of a measurement's output.
+bool Result(const TJGdata& jg, double& area, double& x, double& y) {
+    bool mark = false, text = false;
+    for (int k = 0; k < jg.t_MemN; ++k) {
+        std::string l = U8(jg.t_Mem[size_t(k)]);
+        if (l.size() > 7 && l.compare(l.size() - 7, 7, " 1 0 -6") == 0) {
+            mark = std::sscanf(l.c_str(), "pt %lf %lf", &x, &y) == 2;
+        } else if (auto q = l.find("mm^u2"); q != std::string::npos) {
+            std::string number;
+            for (char c : l.substr(l.find('"') + 1, q - l.find('"') - 1))
+                if (c != ',') number += c;
+            area = std::strtod(number.c_str(), nullptr);
+            text = true;
+        }
+    }
+    return mark && text;
+}
+
+}  // namespace
+
+TEST(Polygons, AreaAndCentroidInBothModes) {
+    int measured = 0;
+    for (const Polygon& g : All(1000)) {
+        auto base = std::filesystem::path(MIVO_TEST_DATA "/polygons") / g.name;
+        for (std::string suffix : {".mode1.txt", ".mode2.txt", ".mode2split.txt"}) {
+            auto file = base.string() + suffix;
+            if (!std::filesystem::exists(file)) continue;
+            TJGdata jg;
+            ASSERT_TRUE(jg.OpenTempFile(file));
+            jg.S_Init();
+            if (suffix == ".mode1.txt") {
+                MeasurePoints(jg, {});
+            } else {
+                MeasureLines(jg, {});
+            }
+            double area, x, y;
+            ASSERT_TRUE(Result(jg, area, x, y)) << g.name << suffix << ": " << U8(jg.t_Mem[0]);
+            // The text has four decimals; the centroid mark fifteen digits.
+            EXPECT_NEAR(area, g.area, std::max(0.0000501, 1e-9 * g.area)) << g.name << suffix;
+            EXPECT_NEAR(x, g.cx, 1e-9 * std::max(std::fabs(g.cx), g.extent)) << g.name << suffix;
+            EXPECT_NEAR(y, g.cy, 1e-9 * std::max(std::fabs(g.cy), g.extent)) << g.name << suffix;
+            ++measured;
+        }
+    }
+    EXPECT_GE(measured, 80);
+}
+
+TEST(Polygons, SameTrianglesAsTheReference) {
+    for (const Polygon& g : All(220)) {
+        std::vector<T1paField> ring;
+        int k = PreparePolygon(int(g.points.size()), g.points, ring, g.scale);
+        ring.resize(size_t(k));
+        auto ref = ReferenceTriangulate(ring, g.scale, false);
+        std::vector<T2pField> lines;
+        std::vector<T3pField> tris;
+        int ln, tn;
+        Triangulate(k, ring, g.scale, lines, ln, tris, tn);
+        ASSERT_EQ(tn, int(ref.triangles.size())) << g.name;
+        for (int i = 0; i < tn; ++i) {
+            EXPECT_EQ(tris[size_t(i)].x2, ref.triangles[size_t(i)].x2) << g.name << " #" << i;
+            EXPECT_EQ(tris[size_t(i)].y2, ref.triangles[size_t(i)].y2) << g.name << " #" << i;
+        }
+        EXPECT_EQ(tn, k - 3) << g.name;  // every one is divided completely
+    }
+}
