@@ -83,9 +83,9 @@ void TJGdata::DataInit() {
 }
 
 namespace {
-template <class T>
-void Release(std::vector<T>& v) {
-    std::vector<T>().swap(v);
+template <class V>
+void Release(V& v) {
+    V().swap(v);
 }
 }  // namespace
 

@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "util/platform.h"
+
 struct TJwwIndPoint {
     bool flg = false;
     double x = 0, y = 0;
@@ -108,6 +110,10 @@ struct TJwwMojisyu {
     int MjsC = 2;
 };
 
+// The growable arrays of entities, the order list and the output buffer.
+template <class T>
+using JwwArray = std::vector<T, BlockAllocator<T>>;
+
 // Entity kind codes, the `yn` of the order list.
 enum : int {
     kEntLine = 1, kEntCirc, kEntArc, kEntText, kEntPnt, kEntMark, kEntDim, kEntBlk,
@@ -118,8 +124,8 @@ enum : int {
 // grows to count + 999 zero-filled slots when the new count is 1, 1001, 2001, …
 // Returns the new element. An array released while its count was kept is
 // brought back to the length the rule gives.
-template <class T>
-T& GrowAppend(std::vector<T>& array, int& count) {
+template <class T, class A>
+T& GrowAppend(std::vector<T, A>& array, int& count) {
     ++count;
     if (count % 1000 == 1 || array.size() < size_t(count))
         array.resize((size_t(count - 1) / 1000 + 1) * 1000);
@@ -221,6 +227,7 @@ private:
     void ReadTempLine(std::u16string_view line);
     int Tokenize(std::u16string_view line);
     void ReadSolid(int n);
+    void ReadLineRecord();
     void EndEntity();
     int MapColCode(int col) const;
     int MapLtpCode(int ltp) const;
@@ -230,7 +237,7 @@ private:
 
     // Starts a new entity of a kind: order entry, grown array, attributes.
     template <class T>
-    T& NewEntity(int kind, std::vector<T>& array, int& count) {
+    T& NewEntity(int kind, JwwArray<T>& array, int& count) {
         SetEntNo(kind, count);
         T& e = GrowAppend(array, count);
         SetEntAttr(e.att);
@@ -261,40 +268,40 @@ public:
     std::vector<int> LayStat;               // group * 16 + layer
     std::vector<std::u16string> LayName;    // group * 16 + layer
     int EntN;
-    std::vector<TJwwEntNo> EntNo;
+    JwwArray<TJwwEntNo> EntNo;
     int EntLineN;
-    std::vector<TJwwEntLine> EntLine;
+    JwwArray<TJwwEntLine> EntLine;
     TJwwEntLine EntSunLine;
     int EntCircN;
-    std::vector<TJwwEntCircle> EntCirc;
+    JwwArray<TJwwEntCircle> EntCirc;
     int EntArcN;
-    std::vector<TJwwEntArc> EntArc;
+    JwwArray<TJwwEntArc> EntArc;
     int EntTextN;
-    std::vector<TJwwEntText> EntText;
+    JwwArray<TJwwEntText> EntText;
     int EntPntN;
-    std::vector<TJwwEntPnt> EntPnt;
+    JwwArray<TJwwEntPnt> EntPnt;
     int EntMarkN;
-    std::vector<TJwwEntMark> EntMark;
+    JwwArray<TJwwEntMark> EntMark;
     int EntDimN;
-    std::vector<TJwwEntDim> EntDim;
+    JwwArray<TJwwEntDim> EntDim;
     int EntBlkN;
-    std::vector<TJwwEntBlk> EntBlk;
+    JwwArray<TJwwEntBlk> EntBlk;
     int EntSld2N;
-    std::vector<TJwwEntSld2> EntSld2;
+    JwwArray<TJwwEntSld2> EntSld2;
     int EntSld3N;
-    std::vector<TJwwEntSld3> EntSld3;
+    JwwArray<TJwwEntSld3> EntSld3;
     int EntSld4N;
-    std::vector<TJwwEntSld4> EntSld4;
+    JwwArray<TJwwEntSld4> EntSld4;
     int EntSldCN;
-    std::vector<TJwwEntSldC> EntSldC;
+    JwwArray<TJwwEntSldC> EntSldC;
     int EntSldEN;
-    std::vector<TJwwEntSldC> EntSldE;
+    JwwArray<TJwwEntSldC> EntSldE;
     int EntSldON;
-    std::vector<TJwwEntSldD> EntSldO;
+    JwwArray<TJwwEntSldD> EntSldO;
     int EntSldGN;
-    std::vector<TJwwEntSldD> EntSldG;
+    JwwArray<TJwwEntSldD> EntSldG;
     int t_MemN;
-    std::vector<std::u16string> t_Mem;
+    JwwArray<std::u16string> t_Mem;
     int t_PLineN;
     std::vector<TJwwPLine> t_PLine;
     int aCol;

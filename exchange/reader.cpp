@@ -35,12 +35,11 @@ bool Same(Pt a, Pt b) { return std::fabs(a.x - b.x) <= kSolidTol && std::fabs(a.
 bool TJGdata::OpenTempFile(const std::filesystem::path& fn) {
     MojiCode = false;
     if (!TextFileExists(fn)) return false;
-    auto bytes = ReadFileBytes(fn);
-    if (!bytes) return false;
-    LineReader reader(*bytes);
-    MojiCode = reader.encoding() == TextEncoding::Utf8Bom;
+    auto reader = LineReader::Open(fn);
+    if (!reader) return false;
+    MojiCode = reader->encoding() == TextEncoding::Utf8Bom;
     std::u16string line;
-    while (reader.Next(line)) ReadTempLine(line);
+    while (reader->Next(line)) ReadTempLine(line);
     return true;
 }
 
@@ -59,6 +58,15 @@ int TJGdata::Tokenize(std::u16string_view line) {
     const size_t len = line.size();
     for (size_t k = 0; k < len; ++k) {
         char16_t u = line[k];
+        // Runs of ordinary characters go into the token in one append.
+        if (u > u' ' && u != u'"' && u != u'=' && u < 0xD800) {
+            size_t e = k + 1;
+            while (e < len && line[e] > u' ' && line[e] != u'"' && line[e] != u'=' && line[e] < 0xD800)
+                ++e;
+            if (i < kMaxTokens) tokens_[size_t(i)].append(line.data() + k, e - k);
+            k = e - 1;
+            continue;
+        }
         if (u < 0x20 || IsHalfWidthUnit(u)) {
             if (splitting) {
                 if (u == u'"') {
@@ -128,9 +136,16 @@ void TJGdata::ReadTempLine(std::u16string_view line) {
         return (v < 0 || v > 15) ? 0 : v;
     };
 
+    // Every keyword starts with a letter or "#": a first token that does not
+    // can only be a drawing file name or a line's first coordinate.
+    const bool keyword = (t0[0] >= u'a' && t0[0] <= u'z') || (t0[0] >= u'A' && t0[0] <= u'Z') ||
+                         t0[0] == u'#';
+
     // ---- Header records ----
     if (TextPos(u"file=", t0) >= 0) {
         ZumenFile = TextFrom(t0, 5);
+    } else if (!keyword) {
+        if (n == 4) ReadLineRecord();
     } else if (t0 == u"hk" && n >= 2) {
         Jikukaku = f(1);
     } else if (t0 == u"hs" && n >= 17) {
@@ -306,19 +321,24 @@ void TJGdata::ReadTempLine(std::u16string_view line) {
         e.ri = f(8);
         EndEntity();
     } else if (n == 4) {
-        // Four numbers: a line, or the measuring line of a dimension being read.
-        TJwwEntLine* l;
-        if (w_DimFl) {
-            l = &EntSunLine;
-            SetEntAttr(l->att);
-        } else {
-            l = &NewEntity(kEntLine, EntLine, EntLineN);
-        }
-        l->CrvNo = (!w_DimFl && w_CrvFl) ? w_CrvNo : 0;
-        l->x1 = f(0), l->y1 = f(1), l->x2 = f(2), l->y2 = f(3);
-        w_Attr = 0;
-        w_IPNo = 0;
+        ReadLineRecord();
     }
+}
+
+// Four numbers: a line, or the measuring line of a dimension being read.
+void TJGdata::ReadLineRecord() {
+    auto f = [&](int k) { return TextToFloat(tokens_[size_t(k)]); };
+    TJwwEntLine* l;
+    if (w_DimFl) {
+        l = &EntSunLine;
+        SetEntAttr(l->att);
+    } else {
+        l = &NewEntity(kEntLine, EntLine, EntLineN);
+    }
+    l->CrvNo = (!w_DimFl && w_CrvFl) ? w_CrvNo : 0;
+    l->x1 = f(0), l->y1 = f(1), l->x2 = f(2), l->y2 = f(3);
+    w_Attr = 0;
+    w_IPNo = 0;
 }
 
 void TJGdata::ReadSolid(int n) {

@@ -58,7 +58,7 @@ void TJGdata::SendMem(std::u16string s) { GrowAppend(t_Mem, t_MemN) = std::move(
 
 void TJGdata::StopJwwGaibu() {
     t_MemN = 0;
-    std::vector<std::u16string>().swap(t_Mem);
+    JwwArray<std::u16string>().swap(t_Mem);
 }
 
 void TJGdata::S_Init() {

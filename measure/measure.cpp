@@ -104,10 +104,10 @@ void MeasurePoints(TJGdata& jg, const DrawSettings& st) {
     MeasureRing(jg, st, ring, k, s, true);
 }
 
-void MeasureLines(TJGdata& jg, const DrawSettings& st) {
+bool ChainLines(const TJGdata& jg, double s, std::vector<T1paField>& chain) {
     const int n = jg.EntLineN;
-    if (n == 0) return jg.S_Comment(kNoLines);
-    const double s = DrawingScale(jg);
+    chain.clear();
+    if (n == 0) return false;
 
     // Each line brought to the drawing scale by its own group's scale.
     struct Seg {
@@ -122,14 +122,13 @@ void MeasureLines(TJGdata& jg, const DrawSettings& st) {
     }
 
     // Extend the chain's end with the first free line that touches it, until
-    // it returns to its start.
-    std::vector<bool> used(size_t(n), true);
-    std::vector<T1paField> chain = {segs[0].a, segs[0].b};
-    used[0] = false;
-    bool closed = false;
-    for (int pass = 0; pass < n && !closed; ++pass) {
+    // it returns to its start. The first line fixes the start and direction.
+    std::vector<bool> free(size_t(n), true);
+    chain = {segs[0].a, segs[0].b};
+    free[0] = false;
+    for (int pass = 0; pass < n; ++pass) {
         for (int i = 0; i < n; ++i) {
-            if (!used[size_t(i)]) continue;
+            if (!free[size_t(i)]) continue;
             const T1paField last = chain.back();
             const Seg& g = segs[size_t(i)];
             if (Coincide(last, g.a, s)) {
@@ -139,13 +138,19 @@ void MeasureLines(TJGdata& jg, const DrawSettings& st) {
             } else {
                 continue;
             }
-            closed = Coincide(chain.back(), chain[0], s);
-            used[size_t(i)] = false;
+            free[size_t(i)] = false;
+            if (Coincide(chain.back(), chain[0], s)) return true;
             break;
         }
     }
-    if (!closed) return jg.S_Comment(kNotClosed);
+    return false;
+}
 
+void MeasureLines(TJGdata& jg, const DrawSettings& st) {
+    if (jg.EntLineN == 0) return jg.S_Comment(kNoLines);
+    const double s = DrawingScale(jg);
+    std::vector<T1paField> chain;
+    if (!ChainLines(jg, s, chain)) return jg.S_Comment(kNotClosed);
     std::vector<T1paField> ring(chain.size() + 10);
     int k = PreparePolygon(int(chain.size()), chain, ring, s);
     ring.resize(size_t(k));

@@ -3,6 +3,10 @@
 // the exchange object's output buffer.
 #pragma once
 
+#include <vector>
+
+#include "measure/fields.h"
+
 class TJGdata;
 
 // The user's drawing settings: list positions of the settings dialog.
@@ -17,6 +21,10 @@ struct DrawSettings {
 
 void MeasurePoints(TJGdata& jg, const DrawSettings& st);
 void MeasureLines(TJGdata& jg, const DrawSettings& st);
+
+// Chains the selected lines end to end from the first one; true when the
+// chain returns to its start. `chain` holds the points, the start repeated.
+bool ChainLines(const TJGdata& jg, double s, std::vector<T1paField>& chain);
 
 // The drawing scale of a run: 1 with the drawing-size flag, else the current
 // layer group's scale; a scale that is not a positive finite number counts as 1.

@@ -4,13 +4,20 @@
 
 #include "tests/test_util.h"
 #include "util/textfile.h"
+#include "util/encoding.h"
 
 namespace {
+// The lines of the bytes, read from memory and from a file; both must agree.
 std::vector<std::u16string> Lines(std::string_view bytes) {
-    std::vector<std::u16string> out;
+    std::vector<std::u16string> out, fromFile;
     LineReader r(bytes);
     std::u16string l;
     while (r.Next(l)) out.push_back(l);
+    TempDir dir;
+    WriteBytes(dir / "f", bytes);
+    auto f = LineReader::Open(dir / "f");
+    while (f && f->Next(l)) fromFile.push_back(l);
+    EXPECT_EQ(out, fromFile);
     return out;
 }
 }  // namespace
@@ -94,6 +101,33 @@ TEST(LineReader, SplitsAtEveryKindOfBreak) {
     EXPECT_EQ(Lines(std::string("\xFE\xFF\0a\0\r\0b\0", 9)),
               (std::vector<std::u16string>{u"a", u"b\uFFFD"}));
     EXPECT_EQ(Lines("\x82\xA0\r\n\x83\x5C"), (std::vector<std::u16string>{u"あ", u"ソ"}));
+}
+
+// Lines, CR LF pairs and UTF-16 units that straddle the reader's chunks.
+TEST(LineReader, ChunkBoundaries) {
+    TempDir dir;
+    for (size_t pad : {(size_t(1) << 20) - 5, (size_t(1) << 20) - 4, (size_t(1) << 20) - 3,
+                       (size_t(1) << 20) - 1, (size_t(1) << 20)}) {
+        std::string a(pad, 'x');
+        std::string bytes = "\xEF\xBB\xBF" + a + "\r\n" + "b\r" + std::string(3 << 20, 'y') + "\n\nz";
+        WriteBytes(dir / "f", bytes);
+        auto r = LineReader::Open(dir / "f");
+        ASSERT_TRUE(r);
+        std::vector<size_t> sizes;
+        std::u16string l;
+        while (r->Next(l)) sizes.push_back(l.size());
+        EXPECT_EQ(sizes, (std::vector<size_t>{pad, 1, 3 << 20, 0, 1})) << pad;
+
+        std::u16string wide = u"\uFEFF" + std::u16string(pad / 2, u'あ') + u"\r\nq\r\n";
+        WriteBytes(dir / "g", std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * 2));
+        auto w = LineReader::Open(dir / "g");
+        ASSERT_TRUE(w);
+        sizes.clear();
+        while (w->Next(l)) sizes.push_back(l.size());
+        EXPECT_EQ(sizes, (std::vector<size_t>{pad / 2, 1})) << pad;
+    }
+    EXPECT_FALSE(LineReader::Open(dir / "missing"));
+    EXPECT_FALSE(LineReader::Open(dir.path()));
 }
 
 TEST(TextFile, EncodesLinesWithCrLf) {

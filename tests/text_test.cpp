@@ -165,3 +165,21 @@ TEST(StringAccess, ZeroBasedHelpers) {
     EXPECT_EQ(MakeRGB(255, 128, 0), 33023);
     EXPECT_EQ(MakeRGB(255, 255, 255), 16777215);
 }
+
+// The exact fast path and the general one agree with a correctly rounding parser.
+TEST(TextToFloat, AgreesWithStrtodOnRandomTexts) {
+    std::mt19937_64 rng(5);
+    for (int k = 0; k < 200000; ++k) {
+        char buf[64];
+        int digits = 1 + int(rng() % 20), dot = int(rng() % (digits + 1)), exp = int(rng() % 50) - 25;
+        std::string t = (rng() % 2) ? "-" : "";
+        for (int d = 0; d < digits; ++d) {
+            if (d == dot) t += '.';
+            t += char('0' + rng() % 10);
+        }
+        if (rng() % 2) t += "e" + std::to_string(exp);
+        std::snprintf(buf, sizeof buf, "%s", t.c_str());
+        double want = std::strtod(buf, nullptr);
+        ASSERT_EQ(TextToFloat(U16(t)), want) << t;
+    }
+}

@@ -24,18 +24,3 @@ void EncodeAnsi(std::u16string_view in, std::string& out);
 
 std::u16string Utf8ToUtf16(std::string_view in);
 std::string Utf16ToUtf8(std::u16string_view in);
-
-// Splits a whole file's bytes into decoded lines, after the byte-order mark.
-// Lines end at CR LF, a lone CR or a lone LF; a break at the very end adds no
-// empty line.
-class LineReader {
-public:
-    explicit LineReader(std::string_view bytes);
-    TextEncoding encoding() const { return enc_; }
-    bool Next(std::u16string& line);
-
-private:
-    std::string_view bytes_;
-    size_t pos_ = 0;
-    TextEncoding enc_;
-};

@@ -25,3 +25,22 @@ std::filesystem::path ExecutablePath();
 bool TextFileExists(const std::filesystem::path& path);
 // Deletes a file; false for an empty path or when the deletion fails.
 bool RemoveFile(const std::filesystem::path& path);
+
+// Memory for large arrays. Big blocks come straight from the system with huge
+// pages requested, which makes filling them several times faster where page
+// faults are costly; small ones from the heap. The size must be passed back.
+void* AllocateBlock(std::size_t bytes);
+void FreeBlock(void* p, std::size_t bytes);
+
+// A standard allocator over AllocateBlock, for the entity arrays.
+template <class T>
+struct BlockAllocator {
+    using value_type = T;
+    BlockAllocator() = default;
+    template <class U>
+    BlockAllocator(const BlockAllocator<U>&) {}
+    T* allocate(std::size_t n) { return static_cast<T*>(AllocateBlock(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) { FreeBlock(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const BlockAllocator<U>&) const { return true; }
+};

@@ -1,9 +1,12 @@
 #include <langinfo.h>
 #include <locale.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
+#include <new>
 
 #include "util/encoding.h"
 #include "util/platform.h"
@@ -64,4 +67,34 @@ bool TextFileExists(const std::filesystem::path& path) {
 bool RemoveFile(const std::filesystem::path& path) {
     if (path.empty()) return false;
     return ::unlink(path.c_str()) == 0;
+}
+
+namespace {
+constexpr std::size_t kLargeBlock = std::size_t(4) << 20;
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+std::size_t RoundToHugePage(std::size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
+}  // namespace
+
+void* AllocateBlock(std::size_t bytes) {
+    if (bytes < kLargeBlock) {
+        void* p = std::malloc(bytes ? bytes : 1);
+        if (!p) throw std::bad_alloc();
+        return p;
+    }
+    void* p = ::mmap(nullptr, RoundToHugePage(bytes), PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    ::madvise(p, RoundToHugePage(bytes), MADV_HUGEPAGE);
+#endif
+    return p;
+}
+
+void FreeBlock(void* p, std::size_t bytes) {
+    if (!p) return;
+    if (bytes < kLargeBlock) {
+        std::free(p);
+    } else {
+        ::munmap(p, RoundToHugePage(bytes));
+    }
 }

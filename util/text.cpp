@@ -150,31 +150,63 @@ double TextToFloat(std::u16string_view s) {
     while (i < n && s[i] == u' ') ++i;
     bool negative = false;
     if (i < n && (s[i] == u'+' || s[i] == u'-')) negative = s[i++] == u'-';
-    size_t start = i;
+    const size_t start = i;
+    // Digits gathered on the way for the exact fast path below.
+    uint64_t mantissa = 0;
+    int digits = 0, fractionDigits = 0;
     size_t mantissaDigits = 0;
-    while (i < n && IsDigit(s[i])) ++i, ++mantissaDigits;
+    auto take = [&](char16_t c) {
+        if (digits > 0 || c != u'0') ++digits;
+        if (digits <= 19) mantissa = mantissa * 10 + uint64_t(c - u'0');
+    };
+    while (i < n && IsDigit(s[i])) take(s[i++]), ++mantissaDigits;
     if (i < n && s[i] == u'.') {
         ++i;
-        while (i < n && IsDigit(s[i])) ++i, ++mantissaDigits;
+        while (i < n && IsDigit(s[i])) take(s[i++]), ++mantissaDigits, ++fractionDigits;
     }
     if (mantissaDigits == 0) return 0;
+    int exponent = 0;
     if (i < n && (s[i] == u'E' || s[i] == u'e')) {
         ++i;
-        if (i < n && (s[i] == u'+' || s[i] == u'-')) ++i;
+        bool expNegative = false;
+        if (i < n && (s[i] == u'+' || s[i] == u'-')) expNegative = s[i++] == u'-';
         size_t expDigits = 0;
-        while (i < n && IsDigit(s[i])) ++i, ++expDigits;
+        while (i < n && IsDigit(s[i])) {
+            if (exponent < 100000) exponent = exponent * 10 + (s[i] - u'0');
+            ++i, ++expDigits;
+        }
         if (expDigits == 0) return 0;
+        if (expNegative) exponent = -exponent;
     }
     if (i != n) return 0;
 
+    // Exact when the digits fit a double's mantissa and the power of ten is
+    // exact too: one rounding, the correct one.
+    int power = exponent - fractionDigits;
+    if (digits <= 15 && power >= -22 && power <= 22) {
+        static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                            1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        double v = double(mantissa);
+        v = power < 0 ? v / kPow10[-power] : v * kPow10[power];
+        return negative ? -v : v;
+    }
+
     // The syntax is checked; every unit from `start` on is ASCII.
-    std::string ascii;
-    ascii.reserve(n - start + 1);
-    if (negative) ascii += '-';
-    for (size_t k = start; k < n; ++k) ascii += char(s[k]);
+    char small[64];
+    std::string large;
+    char* ascii = small;
+    size_t len = n - start + (negative ? 1 : 0);
+    if (len > sizeof small) {
+        large.resize(len);
+        ascii = large.data();
+    }
+    char* p = ascii;
+    if (negative) *p++ = '-';
+    for (size_t k = start; k < n; ++k) *p++ = char(s[k]);
     double v = 0;
-    auto r = std::from_chars(ascii.data(), ascii.data() + ascii.size(), v);
-    if (r.ec != std::errc() || r.ptr != ascii.data() + ascii.size()) return 0;  // "1E400"
+    auto r = std::from_chars(ascii, p, v);
+    if (r.ec != std::errc() || r.ptr != p) return 0;  // out of range: "1E400"
     return v;
 }
 

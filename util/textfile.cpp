@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -61,14 +62,122 @@ std::optional<std::string> ReadFileBytes(const std::filesystem::path& path) {
 }
 
 std::optional<TextLines> ReadTextLines(const std::filesystem::path& path) {
-    auto bytes = ReadFileBytes(path);
-    if (!bytes) return std::nullopt;
+    auto reader = LineReader::Open(path);
+    if (!reader) return std::nullopt;
     TextLines out;
-    LineReader reader(*bytes);
-    out.encoding = reader.encoding();
+    out.encoding = reader->encoding();
     std::u16string line;
-    while (reader.Next(line)) out.lines.push_back(line);
+    while (reader->Next(line)) out.lines.push_back(line);
     return out;
+}
+
+// ---- LineReader ----
+
+namespace {
+constexpr size_t kChunk = 1 << 20;
+}
+
+LineReader::LineReader(std::string_view bytes) : bytes_(bytes) {
+    enc_ = DetectEncoding(bytes_, &pos_);
+}
+
+std::optional<LineReader> LineReader::Open(const std::filesystem::path& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    LineReader r;
+    r.fd_ = fd;
+    r.eof_ = false;
+    while (r.buf_.size() < 3 && r.Fill()) {
+    }
+    r.enc_ = DetectEncoding(r.bytes_, &r.pos_);
+    return r;
+}
+
+LineReader::LineReader(LineReader&& o) noexcept
+    : buf_(std::move(o.buf_)), pos_(o.pos_), fd_(o.fd_), eof_(o.eof_), enc_(o.enc_) {
+    bytes_ = fd_ >= 0 ? std::string_view(buf_) : o.bytes_;
+    o.fd_ = -1;
+}
+
+LineReader::~LineReader() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool LineReader::Fill() {
+    if (eof_) return false;
+    buf_.erase(0, pos_);  // keeps an even offset: UTF-16 units stay aligned
+    pos_ = 0;
+    size_t old = buf_.size();
+    buf_.resize(old + kChunk);
+    ssize_t r;
+    do {
+        r = ::read(fd_, buf_.data() + old, kChunk);
+    } while (r < 0 && errno == EINTR);
+    buf_.resize(old + size_t(r > 0 ? r : 0));
+    bytes_ = buf_;
+    if (r <= 0) {
+        eof_ = true;
+        ::close(fd_);
+        fd_ = -1;
+        return false;
+    }
+    return true;
+}
+
+// The offset of the next CR or LF from `from`, or the end.
+size_t LineReader::FindBreak(size_t from) const {
+    const size_t n = bytes_.size();
+    if (enc_ == TextEncoding::Utf16LE || enc_ == TextEncoding::Utf16BE) {
+        const size_t hi = enc_ == TextEncoding::Utf16BE ? 0 : 1;
+        for (size_t p = from; p + 1 < n; p += 2)
+            if (bytes_[p + hi] == 0 && (bytes_[p + 1 - hi] == '\r' || bytes_[p + 1 - hi] == '\n')) return p;
+        return n;
+    }
+    // Neither UTF-8 nor code page 932 uses CR or LF inside a character.
+    const char* base = bytes_.data();
+    const void* lf = std::memchr(base + from, '\n', n - from);
+    size_t end = lf ? size_t(static_cast<const char*>(lf) - base) : n;
+    const void* cr = std::memchr(base + from, '\r', end - from);
+    return cr ? size_t(static_cast<const char*>(cr) - base) : end;
+}
+
+bool LineReader::Next(std::u16string& line) {
+    const bool wide = enc_ == TextEncoding::Utf16LE || enc_ == TextEncoding::Utf16BE;
+    const size_t unit = wide ? 2 : 1;
+    size_t from = pos_;
+    size_t brk;
+    for (;;) {
+        brk = FindBreak(from);
+        bool found = brk + unit <= bytes_.size();
+        // A CR may be the first half of CR LF: the break is final once the
+        // unit after it is known too, or the file has ended.
+        if ((found && brk + 2 * unit <= bytes_.size()) || eof_) break;
+        size_t scanned = (found ? brk : bytes_.size()) - pos_;
+        scanned -= scanned % unit;
+        Fill();  // moves the unread part to the front: pos_ becomes 0
+        from = pos_ + scanned;
+    }
+    if (pos_ >= bytes_.size()) return false;
+    if (brk + unit > bytes_.size()) brk = bytes_.size();  // the last line, or a dangling byte
+    Decode(bytes_.substr(pos_, brk - pos_), enc_, line);
+    size_t next = brk;
+    if (next < bytes_.size()) {
+        auto unitIs = [&](size_t p, char c) {
+            return wide ? bytes_[p + (enc_ == TextEncoding::Utf16BE)] == c &&
+                              bytes_[p + (enc_ == TextEncoding::Utf16LE)] == 0
+                        : bytes_[p] == c;
+        };
+        bool cr = unitIs(next, '\r');
+        next += unit;
+        if (cr && next + unit <= bytes_.size() && unitIs(next, '\n')) next += unit;
+    }
+    pos_ = next;
+    return true;
 }
 
 std::string EncodeLines(std::span<const std::u16string> lines, bool utf8Bom) {

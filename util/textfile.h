@@ -9,6 +9,36 @@
 
 #include "util/encoding.h"
 
+// Splits text into decoded lines after the byte-order mark, which decides the
+// encoding. Lines end at CR LF, a lone CR or a lone LF; a break at the very
+// end adds no empty line. Reads either bytes in memory or a file in chunks, so
+// that a large file never has to be held whole.
+class LineReader {
+public:
+    explicit LineReader(std::string_view bytes);
+    // A reader over a regular file; nothing when it cannot be opened.
+    static std::optional<LineReader> Open(const std::filesystem::path& path);
+    LineReader(LineReader&& other) noexcept;
+    LineReader& operator=(LineReader&&) = delete;
+    ~LineReader();
+
+    TextEncoding encoding() const { return enc_; }
+    // The next line; false at the end (or when reading fails).
+    bool Next(std::u16string& line);
+
+private:
+    LineReader() = default;
+    bool Fill();  // reads the next chunk; false when the file has no more
+    size_t FindBreak(size_t from) const;
+
+    std::string buf_;         // streaming: the unread part of the file
+    std::string_view bytes_;  // what is split: buf_, or the caller's bytes
+    size_t pos_ = 0;
+    int fd_ = -1;
+    bool eof_ = true;
+    TextEncoding enc_ = TextEncoding::Ansi;
+};
+
 // The file's bytes; nothing when it cannot be opened or read.
 std::optional<std::string> ReadFileBytes(const std::filesystem::path& path);
 
