@@ -95,7 +95,7 @@ void TJGdata::DataFree() {
     Release(EntLine), Release(EntCirc), Release(EntArc), Release(EntText), Release(EntPnt);
     Release(EntMark), Release(EntDim), Release(EntBlk), Release(EntSld2), Release(EntSld3);
     Release(EntSld4), Release(EntSldC), Release(EntSldE), Release(EntSldO), Release(EntSldG);
-    Release(t_Mem), Release(t_PLine);
+    t_Mem.clear(), Release(t_PLine);
 }
 
 void TJGdata::SetEntNo(int a_yn, int a_no) { GrowAppend(EntNo, EntN) = TJwwEntNo{a_yn, a_no}; }

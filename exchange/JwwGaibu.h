@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "util/platform.h"
+#include "util/textarray.h"
 
 struct TJwwIndPoint {
     bool flg = false;
@@ -152,7 +153,7 @@ public:
     bool OpenTempFile(const std::filesystem::path& fn);
 
     // ---- Output buffer and commit -------------------------------------------
-    void SendMem(std::u16string s);
+    void SendMem(std::u16string_view s);
     void StopJwwGaibu();
     void S_Init();
     void S_Comment(std::u16string_view s);
@@ -301,7 +302,7 @@ public:
     int EntSldGN;
     JwwArray<TJwwEntSldD> EntSldG;
     int t_MemN;
-    JwwArray<std::u16string> t_Mem;
+    TextArray t_Mem;  // the texts of slots 0 .. t_MemN - 1
     int t_PLineN;
     std::vector<TJwwPLine> t_PLine;
     int aCol;

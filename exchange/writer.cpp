@@ -13,21 +13,32 @@ namespace {
 // Operands follow their word after one blank each.
 void Add(std::u16string& s, double v) {
     s += u' ';
-    s += FloatToText(v);
+    AppendFloatText(s, v);
 }
 void AddInt(std::u16string& s, int v) {
     s += u' ';
     s += IntToText(v);
 }
 
-std::u16string Reals(std::u16string word, std::initializer_list<double> values) {
-    for (double v : values) Add(word, v);
-    return word;
+// Lines are built in one reused text and copied into the buffer, so that
+// building one costs no allocation. Each is sent before the next is built.
+std::u16string& Scratch() {
+    static std::u16string line;
+    line.clear();
+    return line;
+}
+
+std::u16string& Reals(std::u16string_view word, std::initializer_list<double> values) {
+    std::u16string& s = Scratch();
+    s = word;
+    for (double v : values) Add(s, v);
+    return s;
 }
 
 // Four reals with no command word: a line segment.
-std::u16string Segment(double x1, double y1, double x2, double y2) {
-    std::u16string s = FloatToText(x1);
+std::u16string& Segment(double x1, double y1, double x2, double y2) {
+    std::u16string& s = Scratch();
+    AppendFloatText(s, x1);
     Add(s, y1);
     Add(s, x2);
     Add(s, y2);
@@ -54,11 +65,16 @@ bool Same(double xa, double ya, double xb, double yb) {
 
 // ---- Output buffer and commit ------------------------------------------------
 
-void TJGdata::SendMem(std::u16string s) { GrowAppend(t_Mem, t_MemN) = std::move(s); }
+void TJGdata::SendMem(std::u16string_view s) {
+    ++t_MemN;
+    if (t_MemN % 1000 == 1 || t_Mem.size() < size_t(t_MemN))
+        t_Mem.resize((size_t(t_MemN - 1) / 1000 + 1) * 1000);
+    t_Mem.assign(size_t(t_MemN) - 1, s);
+}
 
 void TJGdata::StopJwwGaibu() {
     t_MemN = 0;
-    JwwArray<std::u16string>().swap(t_Mem);
+    t_Mem.clear();
 }
 
 void TJGdata::S_Init() {
@@ -85,11 +101,11 @@ void TJGdata::S_Comment(std::u16string_view s) { SendMem(u"h#" + std::u16string(
 void TJGdata::S_Area() { SendMem(Reals(u"hn", {AreaX1, AreaY1, AreaX2, AreaY2})); }
 
 bool TJGdata::SaveTempFile(const std::filesystem::path& fn) {
-    static const std::u16string kEmpty[] = {u"hq"};
-    std::span<const std::u16string> lines = t_MemN > 0
-        ? std::span<const std::u16string>(t_Mem.data(), size_t(t_MemN))
-        : std::span<const std::u16string>(kEmpty);
-    bool ok = WriteFileReplacing(fn, EncodeLines(lines, MojiCode));
+    std::vector<std::u16string_view> lines;
+    lines.reserve(size_t(std::max(t_MemN, 1)));
+    for (int k = 0; k < t_MemN; ++k) lines.push_back(t_Mem[size_t(k)]);
+    if (t_MemN == 0) lines.push_back(u"hq");
+    bool ok = WriteLinesReplacing(fn, lines, MojiCode);
     // The host must never execute its own input as commands.
     if (!ok && TextFileExists(fn)) RemoveFile(fn);
     return ok;
@@ -258,9 +274,9 @@ void TJGdata::S_Ten(double x, double y) { SendMem(Reals(u"pt", {x, y})); }
 void TJGdata::S_Mark(double x, double y, double bai, double ang, int cod) {
     if (cod < -7 || cod > 11) cod = -3;
     if (std::fabs(bai) <= TOL) bai = 1;
-    std::u16string s = Reals(u"pt", {x, y, bai, ang});
+    std::u16string& s = Reals(u"pt", {x, y, bai, ang});
     AddInt(s, cod);
-    SendMem(std::move(s));
+    SendMem(s);
 }
 
 void TJGdata::S_Circle(double x, double y, double r) {
@@ -277,10 +293,10 @@ void TJGdata::S_Text(int no, double x1, double y1, double x2, double y2, std::u1
     if (!(std::fabs(x2) > TOL || std::fabs(y2) > TOL) || StripBlanks(m).empty()) return;
     static constexpr const char16_t* kWords[] = {u"ch", u"cv", u"cs", u"cr", u"co",
                                                  u"cp", u"ct", u"ck", u"cz", u"c2"};
-    std::u16string s = Reals(kWords[(no >= 1 && no <= 9) ? no : 0], {x1, y1, x2, y2});
+    std::u16string& s = Reals(kWords[(no >= 1 && no <= 9) ? no : 0], {x1, y1, x2, y2});
     s += u" \"";
     s += m;
-    SendMem(std::move(s));
+    SendMem(s);
 }
 
 void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1,
@@ -290,10 +306,10 @@ void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
     if (StripBlanks(m).empty()) text = FloatToText(RoundToGrid(PointDistance(lx1, ly1, lx2, ly2)));
     SendMem(u"msg");
     SendMem(Segment(lx1, ly1, lx2, ly2));
-    std::u16string s = Reals(u"cs", {tx1, ty1, tx2, ty2});
+    std::u16string& s = Reals(u"cs", {tx1, ty1, tx2, ty2});
     s += u" \"";
     s += text;
-    SendMem(std::move(s));
+    SendMem(s);
 }
 
 void TJGdata::S_Solid2(double x1, double y1, double x2, double y2) {
@@ -321,18 +337,18 @@ void TJGdata::S_SolidC(double x, double y, double r, double h, double ka, double
                        int cod) {
     if (!(r > TOL) || !(std::fabs(h) > TOL)) return;
     if (cod != -1 && cod != 0 && cod != 5 && cod != 100) return;
-    std::u16string s = Reals(u"sc", {x, y, r, h, ka, sa, da});
+    std::u16string& s = Reals(u"sc", {x, y, r, h, ka, sa, da});
     AddInt(s, cod);
-    SendMem(std::move(s));
+    SendMem(s);
 }
 
 void TJGdata::S_SolidD(double x, double y, double r, double h, double ka, double sa, double da,
                        int cod) {
     if (!(r > TOL) || !(std::fabs(h) > TOL)) return;
     if (cod != 0 && cod != 100) return;
-    std::u16string s = Reals(u"se", {x, y, r, h, ka, sa, da});
+    std::u16string& s = Reals(u"se", {x, y, r, h, ka, sa, da});
     AddInt(s, cod);
-    SendMem(std::move(s));
+    SendMem(s);
 }
 
 namespace {

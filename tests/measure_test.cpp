@@ -372,7 +372,7 @@ TEST(MeasureLines, LongChainGrowsAndMeasures) {
     for (auto it = lines.rbegin(); it != lines.rend(); ++it) TJGdataAccess::ReadLine(jg, *it);
     jg.S_Init();
     MeasureLines(jg, {});
-    std::u16string text = jg.t_Mem[size_t(jg.t_MemN - 1)];
+    std::u16string text(jg.t_Mem[size_t(jg.t_MemN - 1)]);
     std::u16string number = text.substr(text.find(u'"') + 1);
     number = number.substr(0, number.find(u'm'));
     std::erase(number, u',');

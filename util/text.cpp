@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "util/platform.h"
@@ -25,18 +26,24 @@ struct Decimal {
     int E;
 };
 
+// Digits and exponent of to_chars' scientific form "d.ddde±XX".
+Decimal ParseScientific(const char* p, const char* end) {
+    Decimal dec{};
+    dec.len = 0;
+    for (; p < end && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9') dec.d[dec.len++] = *p;
+    bool negative = p + 1 < end && p[1] == '-';
+    int e = 0;
+    for (p += 2; p < end; ++p) e = e * 10 + (*p - '0');
+    dec.E = (negative ? -e : e) + 1;
+    return dec;
+}
+
 // The 18 significant digits of |x|, rounded to nearest.
 Decimal Digits18(double ax) {
     char buf[40];
     auto r = std::to_chars(buf, buf + sizeof buf, ax, std::chars_format::scientific, 17);
-    *r.ptr = '\0';
-    Decimal dec{};
-    dec.len = 0;
-    const char* p = buf;
-    for (; *p && *p != 'e'; ++p)
-        if (*p >= '0' && *p <= '9') dec.d[dec.len++] = *p;
-    dec.E = std::atoi(p + 1) + 1;
-    return dec;
+    return ParseScientific(buf, r.ptr);
 }
 
 // Keeps the first `keep` digits, rounding half up (away from zero) on the next one.
@@ -59,6 +66,22 @@ void RoundHalfUp(Decimal& dec, int keep) {
         for (int k = 1; k < dec.len; ++k) dec.d[k] = '0';
         ++dec.E;
     }
+}
+
+// |x| rounded half up to 15 significant digits. When the shortest digits that
+// read back as x are at most 15, they are that rounding: x lies within half an
+// ulp (1.2e-16 relative) of them, far inside half a unit of the 15th digit.
+// Subnormal numbers have fewer bits and take the long way.
+Decimal Digits15(double ax) {
+    if (ax >= std::numeric_limits<double>::min()) {
+        char buf[40];
+        auto r = std::to_chars(buf, buf + sizeof buf, ax, std::chars_format::scientific);
+        Decimal dec = ParseScientific(buf, r.ptr);
+        if (dec.len <= 15) return dec;
+    }
+    Decimal dec = Digits18(ax);
+    RoundHalfUp(dec, 15);
+    return dec;
 }
 
 void StripTrailingZeros(Decimal& dec) {
@@ -210,27 +233,41 @@ double TextToFloat(std::u16string_view s) {
     return v;
 }
 
-std::u16string FloatToText(double x) {
-    if (x == 0) return u"0";
-    if (!std::isfinite(x)) return SpecialText(x);
-    bool negative = x < 0;
-    Decimal dec = Digits18(std::fabs(x));
-    RoundHalfUp(dec, 15);
-    StripTrailingZeros(dec);
-    if (dec.E < -3 || dec.E > 15) return Scientific(negative, dec, u'.');
-
-    std::u16string out;
-    if (negative) out += u'-';
-    if (dec.E <= 0) {
+void AppendFloatText(std::u16string& out, double x) {
+    if (x == 0) {
         out += u'0';
+        return;
+    }
+    if (!std::isfinite(x)) {
+        out += SpecialText(x);
+        return;
+    }
+    bool negative = x < 0;
+    Decimal dec = Digits15(std::fabs(x));
+    StripTrailingZeros(dec);
+    if (dec.E < -3 || dec.E > 15) {
+        out += Scientific(negative, dec, u'.');
+        return;
+    }
+    char16_t buf[48];
+    char16_t* p = buf;
+    if (negative) *p++ = u'-';
+    if (dec.E <= 0) {
+        *p++ = u'0';
     } else {
-        for (int k = 0; k < dec.E; ++k) out += k < dec.len ? char16_t(dec.d[k]) : u'0';
+        for (int k = 0; k < dec.E; ++k) *p++ = k < dec.len ? char16_t(dec.d[k]) : u'0';
     }
     if (dec.len > dec.E) {
-        out += u'.';
-        for (int k = dec.E; k < 0; ++k) out += u'0';
-        for (int k = std::max(dec.E, 0); k < dec.len; ++k) out += char16_t(dec.d[k]);
+        *p++ = u'.';
+        for (int k = dec.E; k < 0; ++k) *p++ = u'0';
+        for (int k = std::max(dec.E, 0); k < dec.len; ++k) *p++ = char16_t(dec.d[k]);
     }
+    out.append(buf, size_t(p - buf));
+}
+
+std::u16string FloatToText(double x) {
+    std::u16string out;
+    AppendFloatText(out, x);
     return out;
 }
 

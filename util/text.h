@@ -26,6 +26,8 @@ double TextToFloat(std::u16string_view s);
 // Shortest general form with at most 15 significant digits; always "." as the
 // decimal point, because the exchange file is read back with "." only.
 std::u16string FloatToText(double x);
+// The same digits appended to `out`, without a temporary text.
+void AppendFloatText(std::u16string& out, double x);
 // Fixed form with exactly n decimals and thousands grouping, for texts a person
 // reads. The first overload takes the user's regional separators.
 std::u16string FormatFixed(double x, int n);

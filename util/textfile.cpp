@@ -25,13 +25,6 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
-bool WriteInPlace(const std::filesystem::path& path, std::string_view bytes) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    bool ok = WriteAll(fd, bytes);
-    return ::close(fd) == 0 && ok;
-}
-
 }  // namespace
 
 std::optional<std::string> ReadFileBytes(const std::filesystem::path& path) {
@@ -180,24 +173,61 @@ bool LineReader::Next(std::u16string& line) {
     return true;
 }
 
-std::string EncodeLines(std::span<const std::u16string> lines, bool utf8Bom) {
+namespace {
+
+// Encodes the lines into pieces of about kPiece bytes, each handed to `sink`;
+// stops early when the sink fails.
+constexpr size_t kPiece = 1 << 20;
+
+bool EncodeLinesTo(std::span<const std::u16string_view> lines, bool utf8Bom,
+                   const std::function<bool(std::string_view)>& sink) {
     std::string out;
-    size_t estimate = 3;
-    for (const auto& l : lines) estimate += l.size() + 2;
-    out.reserve(estimate);
+    out.reserve(kPiece + 4096);
     if (utf8Bom) out = "\xEF\xBB\xBF";
-    for (const auto& l : lines) {
+    for (auto l : lines) {
         if (utf8Bom) {
-            EncodeUtf8(l, out);
+            size_t k = 0;
+            while (k < l.size()) {  // ASCII runs copied directly
+                size_t e = k;
+                while (e < l.size() && l[e] < 0x80) ++e;
+                out.append(l.begin() + k, l.begin() + e);
+                k = e;
+                while (e < l.size() && l[e] >= 0x80) ++e;
+                if (e > k) EncodeUtf8(l.substr(k, e - k), out);
+                k = e;
+            }
         } else {
             EncodeAnsi(l, out);
         }
         out += "\r\n";
+        if (out.size() >= kPiece) {
+            if (!sink(out)) return false;
+            out.clear();
+        }
     }
-    return out;
+    return out.empty() || sink(out);
 }
 
-bool WriteFileReplacing(const std::filesystem::path& path, std::string_view bytes) {
+}  // namespace
+
+std::string EncodeLines(std::span<const std::u16string_view> lines, bool utf8Bom) {
+    std::string all;
+    EncodeLinesTo(lines, utf8Bom, [&](std::string_view piece) {
+        all += piece;
+        return true;
+    });
+    return all;
+}
+
+std::string EncodeLines(const std::vector<std::u16string>& lines, bool utf8Bom) {
+    std::vector<std::u16string_view> views(lines.begin(), lines.end());
+    return EncodeLines(views, utf8Bom);
+}
+
+namespace {
+
+// Replaces the file's content with what `produce` writes to a descriptor.
+bool ReplaceFile(const std::filesystem::path& path, const std::function<bool(int)>& produce) {
     struct stat st;
     bool exists = ::stat(path.c_str(), &st) == 0;
     mode_t mode = 0;
@@ -216,13 +246,29 @@ bool WriteFileReplacing(const std::filesystem::path& path, std::string_view byte
     std::string tmp = path.string() + ".XXXXXX";
     int fd = ::mkstemp(tmp.data());
     if (fd < 0) {
-        if (errno == EACCES || errno == EPERM || errno == EROFS)
-            return WriteInPlace(path, bytes);  // the folder refuses new files
-        return false;
+        if (errno != EACCES && errno != EPERM && errno != EROFS) return false;
+        // The folder refuses new files: write the target in place.
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd < 0) return false;
+        bool ok = produce(fd);
+        return (::close(fd) == 0) && ok;
     }
-    bool ok = WriteAll(fd, bytes) && ::fchmod(fd, mode) == 0;
+    bool ok = produce(fd) && ::fchmod(fd, mode) == 0;
     ok = (::close(fd) == 0) && ok;
     if (ok && ::rename(tmp.c_str(), path.c_str()) == 0) return true;
     ::unlink(tmp.c_str());
     return false;
+}
+
+}  // namespace
+
+bool WriteFileReplacing(const std::filesystem::path& path, std::string_view bytes) {
+    return ReplaceFile(path, [&](int fd) { return WriteAll(fd, bytes); });
+}
+
+bool WriteLinesReplacing(const std::filesystem::path& path,
+                         std::span<const std::u16string_view> lines, bool utf8Bom) {
+    return ReplaceFile(path, [&](int fd) {
+        return EncodeLinesTo(lines, utf8Bom, [&](std::string_view piece) { return WriteAll(fd, piece); });
+    });
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -52,7 +53,8 @@ std::optional<TextLines> ReadTextLines(const std::filesystem::path& path);
 
 // Every line followed by CR LF, in UTF-8 after a byte-order mark or in the
 // ANSI code page without one.
-std::string EncodeLines(std::span<const std::u16string> lines, bool utf8Bom);
+std::string EncodeLines(std::span<const std::u16string_view> lines, bool utf8Bom);
+std::string EncodeLines(const std::vector<std::u16string>& lines, bool utf8Bom);
 
 // Replaces the file's content so that a reader never sees a partly written
 // file: the bytes go to a temporary file in the same folder, renamed over the
@@ -60,3 +62,6 @@ std::string EncodeLines(std::span<const std::u16string> lines, bool utf8Bom);
 // target that may not be written (read-only, a folder) is a failure and is left
 // as it is. False on any failure; no temporary file is ever left behind.
 bool WriteFileReplacing(const std::filesystem::path& path, std::string_view bytes);
+// The same for encoded lines, written in pieces without one big buffer.
+bool WriteLinesReplacing(const std::filesystem::path& path,
+                         std::span<const std::u16string_view> lines, bool utf8Bom);

@@ -1,0 +1,27 @@
+// A growable array of texts kept back to back in one buffer: appending a text
+// costs a copy of its characters, not an allocation of its own.
+#pragma once
+
+#include <string_view>
+
+#include "util/platform.h"
+
+class TextArray {
+public:
+    // The array's length; slots past the stored texts are empty.
+    size_t size() const { return slots_; }
+    void resize(size_t n);
+    std::u16string_view operator[](size_t i) const {
+        if (i >= ends_.size()) return {};
+        size_t begin = i ? ends_[i - 1] : 0;
+        return std::u16string_view(chars_.data() + begin, ends_[i] - begin);
+    }
+    // Stores a text in slot i (growing the length when needed).
+    void assign(size_t i, std::u16string_view s);
+    void clear();  // length 0, storage released
+
+private:
+    std::vector<char16_t, BlockAllocator<char16_t>> chars_;
+    std::vector<size_t, BlockAllocator<size_t>> ends_;  // end offset of each stored text
+    size_t slots_ = 0;
+};
