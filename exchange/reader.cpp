@@ -45,7 +45,8 @@ bool TJGdata::OpenTempFile(const std::filesystem::path& fn) {
 
 // Splits a line into tokens_[0..n-1] and returns n.
 int TJGdata::Tokenize(std::u16string_view line) {
-    if (tokens_.size() < size_t(kMaxTokens)) tokens_.resize(kMaxTokens);
+    // The table grows to the most tokens a line has had, up to kMaxTokens.
+    if (tokens_.empty()) tokens_.resize(16);
     for (auto& t : tokens_) {
         if (t.empty()) break;  // tokens are filled in order: the rest are empty
         t.clear();
@@ -81,6 +82,7 @@ int TJGdata::Tokenize(std::u16string_view line) {
                 if (u == u' ' || u == u'\t') {
                     if (i < kMaxTokens ? !tokens_[size_t(i)].empty() : true) ++i;
                     if (i > kMaxTokens) i = kMaxTokens;
+                    if (i < kMaxTokens && size_t(i) >= tokens_.size()) tokens_.emplace_back();
                     continue;
                 }
             }

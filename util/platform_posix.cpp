@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <string_view>
 #include <cstdlib>
 #include <new>
 
@@ -27,9 +28,24 @@ char16_t SingleUnit(const char* s, char16_t fallback) {
 
 }  // namespace
 
+namespace {
+// The C locale's numeric conventions need no locale files: skip loading them.
+bool NumericLocaleIsC() {
+    const char* name = nullptr;
+    for (const char* var : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
+        name = std::getenv(var);
+        if (name && *name) break;
+    }
+    if (!name || !*name) return true;
+    std::string_view n(name);
+    return n == "C" || n == "POSIX" || n.substr(0, 2) == "C.";
+}
+}  // namespace
+
 NumberSeparators RegionalSeparators() {
     static const NumberSeparators sep = [] {
         NumberSeparators r;
+        if (NumericLocaleIsC()) return NumberSeparators{u'.', 0};
         // A program that never calls setlocale sees only the C locale; ask for
         // the environment's numeric conventions explicitly.
         locale_t loc = newlocale(LC_NUMERIC_MASK, "", locale_t(0));

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -106,10 +107,18 @@ bool LineReader::Fill() {
     buf_.erase(0, pos_);  // keeps an even offset: UTF-16 units stay aligned
     pos_ = 0;
     size_t old = buf_.size();
-    buf_.resize(old + kChunk);
+    // A small file gets a small buffer: zero-filling a whole chunk costs more
+    // than reading it.
+    size_t want = kChunk;
+    struct stat st;
+    if (::fstat(fd_, &st) == 0 && st.st_size >= 0) {
+        off_t at = ::lseek(fd_, 0, SEEK_CUR);
+        if (at >= 0 && st.st_size >= at) want = std::clamp(size_t(st.st_size - at) + 1, size_t(4096), kChunk);
+    }
+    buf_.resize(old + want);
     ssize_t r;
     do {
-        r = ::read(fd_, buf_.data() + old, kChunk);
+        r = ::read(fd_, buf_.data() + old, want);
     } while (r < 0 && errno == EINTR);
     buf_.resize(old + size_t(r > 0 ? r : 0));
     bytes_ = buf_;
