@@ -204,6 +204,76 @@ public:
     void S_SolidG(double x, double y, double r, double h, double ka, double sa, double da,
                   double ri);
 
+    // ---- Appenders: add entities to the drawing without the exchange file ----
+    // Attribute setters change the attributes in force (and the writer's
+    // record of them) without writing anything.
+    void A_LGrp(int lgrp);
+    void A_Lay(int lay);
+    void A_Col(int col, int mode);
+    void A_Ltp(int ltp, int mode);
+    void A_Wid(int wid);
+    void A_Mjs(int mjs, double mw, double mh, double md, int col, int mode);
+    void A_Mbs(int mbs);
+    void A_Font(std::u16string_view fnt);
+    void A_PCol(int col, int mode);
+    void A_SCol(int col);
+    void A_SColRGB(int r, int g, int b);
+    void A_Attr(int att);
+    // Entity appenders reject or repair degenerate input. The overloads with
+    // `at` give the stored entity exactly those attributes.
+    void A_Line(double ax1, double ay1, double ax2, double ay2);
+    void A_Ten(double ax, double ay);
+    void A_Mark(double ax, double ay, double abai, double aang, int acod);
+    void A_Circle(double ax, double ay, double ar);
+    void A_Arc(double ax, double ay, double ar, double asa, double aea, double ah, double aka);
+    void A_Text(int ano, double ax1, double ay1, double ax2, double ay2, std::u16string_view am);
+    void A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1, double tx2,
+               double ty2, std::u16string_view m);
+    void A_Solid2(double ax1, double ay1, double ax2, double ay2);
+    void A_Solid3(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3);
+    void A_Solid4(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3,
+                  double ax4, double ay4);
+    void A_SolidC(double ax, double ay, double ar, double ah, double aka, double asa, double ada,
+                  int acod);
+    void A_SolidD(double ax, double ay, double ar, double ah, double aka, double asa, double ada,
+                  int acod);
+    void A_SolidO(double ax, double ay, double ar, double ah, double aka, double asa, double ada,
+                  double ari);
+    void A_SolidG(double ax, double ay, double ar, double ah, double aka, double asa, double ada,
+                  double ari);
+    void A_Line(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2);
+    void A_Ten(const TJwwEntAttr& at, double ax, double ay);
+    void A_Mark(const TJwwEntAttr& at, double ax, double ay, double abai, double aang, int acod);
+    void A_Circle(const TJwwEntAttr& at, double ax, double ay, double ar);
+    void A_Arc(const TJwwEntAttr& at, double ax, double ay, double ar, double asa, double aea,
+               double ah, double aka);
+    void A_Text(const TJwwEntAttr& at, int ano, double ax1, double ay1, double ax2, double ay2,
+                std::u16string_view am);
+    void A_Dim(const TJwwEntAttr& at, double lx1, double ly1, double lx2, double ly2, double tx1,
+               double ty1, double tx2, double ty2, std::u16string_view m);
+    void A_Solid2(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2);
+    void A_Solid3(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2, double ax3,
+                  double ay3);
+    void A_Solid4(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2, double ax3,
+                  double ay3, double ax4, double ay4);
+    void A_SolidC(const TJwwEntAttr& at, double ax, double ay, double ar, double ah, double aka,
+                  double asa, double ada, int acod);
+    void A_SolidD(const TJwwEntAttr& at, double ax, double ay, double ar, double ah, double aka,
+                  double asa, double ada, int acod);
+    void A_SolidO(const TJwwEntAttr& at, double ax, double ay, double ar, double ah, double aka,
+                  double asa, double ada, double ari);
+    void A_SolidG(const TJwwEntAttr& at, double ax, double ay, double ar, double ah, double aka,
+                  double asa, double ada, double ari);
+
+    // ---- Whole-drawing output ----------------------------------------------
+    // Writes every stored entity (block insertions aside) with the attribute
+    // lines it needs. a1..a8 replace layer group, layer, line colour, line
+    // type, width, text colour, base point and solid colour value (-1, or a
+    // layer outside 0..15, keeps each entity's own). S_EntAllp writes curve
+    // groups last, each framed by "pl" and "#". Escape discards the buffer.
+    void S_EntAll(int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8);
+    void S_EntAllp(int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8);
+
     // Colour value of a host colour code (red in the lowest byte); 0 for codes
     // without a fixed colour.
     static int SxfColorRGB(int col);
@@ -235,6 +305,31 @@ private:
     // Text fields from the style, base point and font in force (reader and
     // appenders alike).
     void FillTextStyle(TJwwEntText& t) const;
+
+    struct Overrides {
+        int a1, a2, a3, a4, a5, a6, a7, a8;
+    };
+    void S_EntLayer(const TJwwEntAttr& at, const Overrides& o);
+    void S_EntLineAttrs(const TJwwEntAttr& at, const Overrides& o);
+    void S_EntTextAttrs(const TJwwEntText& t, const Overrides& o);
+    void S_EntSolidColour(const TJwwEntAttr& at, int color, const Overrides& o);
+    void S_EntLine(int i, const Overrides& o);
+    void S_EntLinep(int i, int p, int& c, const Overrides& o);
+    void S_EntCirc(int i, const Overrides& o);
+    void S_EntArc(int i, const Overrides& o);
+    void S_EntText(int i, const Overrides& o);
+    void S_EntPnt(int i, const Overrides& o);
+    void S_EntMark(int i, const Overrides& o);
+    void S_EntDim(int i, const Overrides& o);
+    void S_EntSld2(int i, const Overrides& o);
+    void S_EntSld3(int i, const Overrides& o);
+    void S_EntSld4(int i, const Overrides& o);
+    void S_EntSldC(int i, const Overrides& o);
+    void S_EntSldE(int i, const Overrides& o);
+    void S_EntSldO(int i, const Overrides& o);
+    void S_EntSldG(int i, const Overrides& o);
+    bool S_EntWrite(int position, const Overrides& o);  // false: not a writable entry
+    bool IsLineEntry(int position, int* crvNo) const;
 
     // Starts a new entity of a kind: order entry, grown array, attributes.
     template <class T>

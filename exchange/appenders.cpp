@@ -1,0 +1,320 @@
+// Appenders: attribute setters and entity appenders for programs that build a
+// drawing in memory. Unlike the reader they reject or repair degenerate input,
+// and they leave the attribute bits and the indicated-point number in force.
+#include <cmath>
+
+#include "exchange/JwwGaibu.h"
+#include "measure/geometry.h"
+#include "util/text.h"
+
+namespace {
+
+constexpr double kEps = 1e-10;
+
+bool Same(double xa, double ya, double xb, double yb) {
+    return std::fabs(xa - xb) < kEps && std::fabs(ya - yb) < kEps;
+}
+
+// Gives the entity just stored, if any, the explicit attributes.
+template <class T>
+void ApplyAttr(JwwArray<T>& array, int count, int before, const TJwwEntAttr& at) {
+    if (count > before) array[size_t(count - 1)].att = at;
+}
+
+}  // namespace
+
+// ---- Attribute setters ---------------------------------------------------------
+
+void TJGdata::A_LGrp(int lgrp) { w_LGrp = lgrp; }
+
+void TJGdata::A_Lay(int lay) { w_Lay = lay; }
+
+void TJGdata::A_Col(int col, int mode) {
+    if (mode == 1) col = MapColCode(col);
+    w_Col = col;
+    aCol = SxfColorRGB(col);
+}
+
+void TJGdata::A_Ltp(int ltp, int mode) {
+    if (mode == 1) ltp = MapLtpCode(ltp);
+    w_Ltp = ltp;
+}
+
+void TJGdata::A_Wid(int wid) {
+    if (wid == -1) wid = CurWid;
+    if (wid < 0 || wid > 30000) wid = 0;
+    w_Wid = wid;
+}
+
+void TJGdata::A_Mjs(int mjs, double mw, double mh, double md, int col, int mode) {
+    if (mode == 1) col = MapColCode(col);
+    if (mjs < 0 || mjs > 10) {
+        mjs = CurMjs;
+        if (mjs == 0) mw = CurMjsW, mh = CurMjsH, md = CurMjsD, col = CurMjsC;
+    }
+    w_MjsW = mw, w_MjsH = mh, w_MjsD = md;
+    w_MjsC = col;
+    w_Mjs = mjs;
+    aCol = SxfColorRGB(col);
+}
+
+void TJGdata::A_Mbs(int mbs) { w_Mbs = (mbs >= 0 && mbs <= 8) ? mbs : 0; }
+
+void TJGdata::A_Font(std::u16string_view fnt) {
+    w_Font = (fnt.empty() || fnt == u"<>") ? CurFont : std::u16string(fnt);
+}
+
+void TJGdata::A_PCol(int col, int mode) {
+    if (mode == 1) col = MapColCode(col);
+    w_PtCol = col;
+    aCol = SxfColorRGB(col);
+}
+
+void TJGdata::A_SCol(int col) {
+    if (col < 0 || col > 0xFFFFFF) col = 0;
+    w_SlCol = col;
+    aSCol = col;  // a colour value already, as A_SColRGB stores it
+}
+
+void TJGdata::A_SColRGB(int r, int g, int b) {
+    auto clamp = [](int c) { return (c < 0 || c > 255) ? 0 : c; };
+    int v = clamp(r) + clamp(g) * 256 + clamp(b) * 65536;
+    w_SlCol = v;
+    aSCol = v;
+}
+
+void TJGdata::A_Attr(int att) {
+    // Bit 8 ("z4") counts only without bit 16 ("z5"), as the writer does.
+    w_Attr = (att & (1 | 2 | 4 | 16)) + (((att & 8) && !(att & 16)) ? 8 : 0);
+}
+
+// ---- Entity appenders ------------------------------------------------------------
+
+void TJGdata::A_Line(double ax1, double ay1, double ax2, double ay2) {
+    if (Same(ax1, ay1, ax2, ay2)) return;
+    auto& e = NewEntity(kEntLine, EntLine, EntLineN);
+    e.x1 = ax1, e.y1 = ay1, e.x2 = ax2, e.y2 = ay2;
+}
+
+void TJGdata::A_Ten(double ax, double ay) {
+    auto& e = NewEntity(kEntPnt, EntPnt, EntPntN);
+    e.px = ax, e.py = ay;
+    e.att.Col = w_PtCol;
+}
+
+void TJGdata::A_Mark(double ax, double ay, double abai, double aang, int acod) {
+    if (acod < -7 || acod > 11) acod = -3;
+    if (std::fabs(abai) <= kEps) abai = 1.0;
+    auto& e = NewEntity(kEntMark, EntMark, EntMarkN);
+    e.px = ax, e.py = ay;
+    e.att.Col = w_PtCol;
+    e.bai = abai, e.ang = aang, e.cod = acod;
+}
+
+void TJGdata::A_Circle(double ax, double ay, double ar) {
+    if (!(ar > kEps)) return;
+    auto& e = NewEntity(kEntCirc, EntCirc, EntCircN);
+    e.cx = ax, e.cy = ay, e.cr = ar;
+}
+
+void TJGdata::A_Arc(double ax, double ay, double ar, double asa, double aea, double ah, double aka) {
+    if (!(ar > kEps)) return;
+    if (std::fabs(ah) <= kEps) ah = 1.0;
+    auto& e = NewEntity(kEntArc, EntArc, EntArcN);
+    e.cx = ax, e.cy = ay, e.cr = ar, e.sa = asa, e.ea = aea, e.he = ah, e.ka = aka;
+}
+
+void TJGdata::A_Text(int ano, double ax1, double ay1, double ax2, double ay2,
+                     std::u16string_view am) {
+    if ((std::fabs(ax2) <= kEps && std::fabs(ay2) <= kEps) || StripBlanks(am).empty()) return;
+    auto& e = NewEntity(kEntText, EntText, EntTextN);
+    e.no = (ano >= 0 && ano <= 9) ? ano : 0;
+    FillTextStyle(e);
+    e.x1 = ax1, e.y1 = ay1, e.x2 = ax2, e.y2 = ay2;
+    e.st = am;
+}
+
+void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1,
+                    double tx2, double ty2, std::u16string_view m) {
+    if (Same(lx1, ly1, lx2, ly2) || (std::fabs(tx2) <= kEps && std::fabs(ty2) <= kEps)) return;
+    auto& d = NewEntity(kEntDim, EntDim, EntDimN);
+    SetEntAttr(d.lin.att);
+    d.lin.CrvNo = 0;
+    d.lin.x1 = lx1, d.lin.y1 = ly1, d.lin.x2 = lx2, d.lin.y2 = ly2;
+    SetEntAttr(d.txt.att);
+    d.txt.no = 2;
+    FillTextStyle(d.txt);
+    d.txt.x1 = tx1, d.txt.y1 = ty1, d.txt.x2 = tx2, d.txt.y2 = ty2;
+    d.txt.st = StripBlanks(m).empty() ? FloatToText(RoundToGrid(PointDistance(lx1, ly1, lx2, ly2)))
+                                      : std::u16string(m);
+}
+
+void TJGdata::A_Solid2(double ax1, double ay1, double ax2, double ay2) {
+    if (Same(ax1, ay1, ax2, ay2)) return;
+    auto& e = NewEntity(kEntSld2, EntSld2, EntSld2N);
+    e.Color = w_SlCol;
+    e.x1 = ax1, e.y1 = ay1, e.x2 = ax2, e.y2 = ay2;
+}
+
+void TJGdata::A_Solid3(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3) {
+    if (Same(ax1, ay1, ax2, ay2) || Same(ax2, ay2, ax3, ay3) || Same(ax3, ay3, ax1, ay1)) return;
+    auto& e = NewEntity(kEntSld3, EntSld3, EntSld3N);
+    e.Color = w_SlCol;
+    e.x1 = ax1, e.y1 = ay1, e.x2 = ax2, e.y2 = ay2, e.x3 = ax3, e.y3 = ay3;
+}
+
+void TJGdata::A_Solid4(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3,
+                       double ax4, double ay4) {
+    if (Same(ax2, ay2, ax1, ay1)) return A_Solid3(ax1, ay1, ax3, ay3, ax4, ay4);
+    if (Same(ax3, ay3, ax1, ay1)) return;
+    if (Same(ax4, ay4, ax1, ay1)) return A_Solid3(ax1, ay1, ax2, ay2, ax3, ay3);
+    if (Same(ax3, ay3, ax2, ay2)) return A_Solid3(ax1, ay1, ax2, ay2, ax4, ay4);
+    if (Same(ax4, ay4, ax2, ay2)) return;
+    if (Same(ax4, ay4, ax3, ay3)) return A_Solid3(ax1, ay1, ax2, ay2, ax3, ay3);
+    auto& e = NewEntity(kEntSld4, EntSld4, EntSld4N);
+    e.Color = w_SlCol;
+    e.x1 = ax1, e.y1 = ay1, e.x2 = ax2, e.y2 = ay2;
+    e.x3 = ax3, e.y3 = ay3, e.x4 = ax4, e.y4 = ay4;
+}
+
+void TJGdata::A_SolidC(double ax, double ay, double ar, double ah, double aka, double asa,
+                       double ada, int acod) {
+    if (!(ar > kEps) || !(std::fabs(ah) > kEps)) return;
+    if (acod != -1 && acod != 0 && acod != 5 && acod != 100) return;
+    auto& e = NewEntity(kEntSldC, EntSldC, EntSldCN);
+    e.Color = w_SlCol;
+    e.cx = ax, e.cy = ay, e.cr = ar, e.he = ah, e.ka = aka, e.sa = asa, e.da = ada, e.fl = acod;
+}
+
+void TJGdata::A_SolidD(double ax, double ay, double ar, double ah, double aka, double asa,
+                       double ada, int acod) {
+    if (!(ar > kEps) || !(std::fabs(ah) > kEps) || (acod != 0 && acod != 100)) return;
+    auto& e = NewEntity(kEntSldE, EntSldE, EntSldEN);
+    e.Color = w_SlCol;
+    e.cx = ax, e.cy = ay, e.cr = ar, e.he = ah, e.ka = aka, e.sa = asa, e.da = ada, e.fl = acod;
+}
+
+namespace {
+bool RingAccepted(double ar, double ah, double ari) {
+    return ar > kEps && ari > kEps && ari < ar - kEps && std::fabs(ah) > kEps;
+}
+}  // namespace
+
+void TJGdata::A_SolidO(double ax, double ay, double ar, double ah, double aka, double asa,
+                       double ada, double ari) {
+    if (!RingAccepted(ar, ah, ari)) return;
+    auto& e = NewEntity(kEntSldO, EntSldO, EntSldON);
+    e.Color = w_SlCol;
+    e.cx = ax, e.cy = ay, e.cr = ar, e.he = ah, e.ka = aka, e.sa = asa, e.da = ada, e.ri = ari;
+}
+
+void TJGdata::A_SolidG(double ax, double ay, double ar, double ah, double aka, double asa,
+                       double ada, double ari) {
+    if (!RingAccepted(ar, ah, ari)) return;
+    auto& e = NewEntity(kEntSldG, EntSldG, EntSldGN);
+    e.Color = w_SlCol;
+    e.cx = ax, e.cy = ay, e.cr = ar, e.he = ah, e.ka = aka, e.sa = asa, e.da = ada, e.ri = ari;
+}
+
+// ---- The overloads with explicit attributes ----------------------------------------
+
+void TJGdata::A_Line(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2) {
+    int before = EntLineN;
+    A_Line(ax1, ay1, ax2, ay2);
+    ApplyAttr(EntLine, EntLineN, before, at);
+}
+
+void TJGdata::A_Ten(const TJwwEntAttr& at, double ax, double ay) {
+    int before = EntPntN;
+    A_Ten(ax, ay);
+    ApplyAttr(EntPnt, EntPntN, before, at);
+}
+
+void TJGdata::A_Mark(const TJwwEntAttr& at, double ax, double ay, double abai, double aang,
+                     int acod) {
+    int before = EntMarkN;
+    A_Mark(ax, ay, abai, aang, acod);
+    ApplyAttr(EntMark, EntMarkN, before, at);
+}
+
+void TJGdata::A_Circle(const TJwwEntAttr& at, double ax, double ay, double ar) {
+    int before = EntCircN;
+    A_Circle(ax, ay, ar);
+    ApplyAttr(EntCirc, EntCircN, before, at);
+}
+
+void TJGdata::A_Arc(const TJwwEntAttr& at, double ax, double ay, double ar, double asa, double aea,
+                    double ah, double aka) {
+    int before = EntArcN;
+    A_Arc(ax, ay, ar, asa, aea, ah, aka);
+    ApplyAttr(EntArc, EntArcN, before, at);
+}
+
+void TJGdata::A_Text(const TJwwEntAttr& at, int ano, double ax1, double ay1, double ax2,
+                     double ay2, std::u16string_view am) {
+    int before = EntTextN;
+    A_Text(ano, ax1, ay1, ax2, ay2, am);
+    ApplyAttr(EntText, EntTextN, before, at);
+}
+
+void TJGdata::A_Dim(const TJwwEntAttr& at, double lx1, double ly1, double lx2, double ly2,
+                    double tx1, double ty1, double tx2, double ty2, std::u16string_view m) {
+    int before = EntDimN;
+    A_Dim(lx1, ly1, lx2, ly2, tx1, ty1, tx2, ty2, m);
+    if (EntDimN == before) return;
+    auto& d = EntDim[size_t(EntDimN - 1)];
+    d.att = d.lin.att = d.txt.att = at;
+    // A numbered text style keeps its own colour.
+    if (d.txt.cn >= 1 && d.txt.cn <= 10) d.txt.att.Col = Mojisyu[size_t(d.txt.cn)].MjsC;
+}
+
+void TJGdata::A_Solid2(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2) {
+    int before = EntSld2N;
+    A_Solid2(ax1, ay1, ax2, ay2);
+    ApplyAttr(EntSld2, EntSld2N, before, at);
+}
+
+void TJGdata::A_Solid3(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2,
+                       double ax3, double ay3) {
+    int before = EntSld3N;
+    A_Solid3(ax1, ay1, ax2, ay2, ax3, ay3);
+    ApplyAttr(EntSld3, EntSld3N, before, at);
+}
+
+void TJGdata::A_Solid4(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2,
+                       double ax3, double ay3, double ax4, double ay4) {
+    // The attributes reach whatever is stored, the three-point solid a
+    // degenerate quadrilateral becomes included.
+    int before4 = EntSld4N, before3 = EntSld3N;
+    A_Solid4(ax1, ay1, ax2, ay2, ax3, ay3, ax4, ay4);
+    ApplyAttr(EntSld4, EntSld4N, before4, at);
+    ApplyAttr(EntSld3, EntSld3N, before3, at);
+}
+
+void TJGdata::A_SolidC(const TJwwEntAttr& at, double ax, double ay, double ar, double ah,
+                       double aka, double asa, double ada, int acod) {
+    int before = EntSldCN;
+    A_SolidC(ax, ay, ar, ah, aka, asa, ada, acod);
+    ApplyAttr(EntSldC, EntSldCN, before, at);
+}
+
+void TJGdata::A_SolidD(const TJwwEntAttr& at, double ax, double ay, double ar, double ah,
+                       double aka, double asa, double ada, int acod) {
+    int before = EntSldEN;
+    A_SolidD(ax, ay, ar, ah, aka, asa, ada, acod);
+    ApplyAttr(EntSldE, EntSldEN, before, at);
+}
+
+void TJGdata::A_SolidO(const TJwwEntAttr& at, double ax, double ay, double ar, double ah,
+                       double aka, double asa, double ada, double ari) {
+    int before = EntSldON;
+    A_SolidO(ax, ay, ar, ah, aka, asa, ada, ari);
+    ApplyAttr(EntSldO, EntSldON, before, at);
+}
+
+void TJGdata::A_SolidG(const TJwwEntAttr& at, double ax, double ay, double ar, double ah,
+                       double aka, double asa, double ada, double ari) {
+    int before = EntSldGN;
+    A_SolidG(ax, ay, ar, ah, aka, asa, ada, ari);
+    ApplyAttr(EntSldG, EntSldGN, before, at);
+}
