@@ -34,16 +34,144 @@ TForm1::Mode TForm1::FormShow(const std::filesystem::path& exePath,
             MeasureLines(*JG, settings.draw);
         }
     } else {
-        attributeList = ReadAttributeList(ListFile());
+        FillDialog();
     }
     return mode;
 }
 
 void TForm1::FormClose() {
     if (OKflag && JG) {
-        if (closedByOK) WriteAttributeList(ListFile(), attributeList);
+        if (closedByOK) WriteAttributeList(ListFile(), controls.ListBox1);
         SaveDatFile();
         JG->SaveTempFile(TempFile());
     }
     JG.reset();
+}
+
+// ---- Dialog ---------------------------------------------------------------------
+
+std::vector<std::u16string> ColourItems() {
+    std::vector<std::u16string> items = {u"現在線色"};
+    for (int k = 1; k <= 9; ++k) items.push_back(u"線色" + IntToText(k));
+    for (int k = 1; k <= 256; ++k) items.push_back(u"SXF-" + IntToText(k));
+    return items;
+}
+
+std::vector<std::u16string> LineTypeItems() {
+    std::vector<std::u16string> items = {u"現在線種"};
+    for (int k = 1; k <= 9; ++k) items.push_back(u"線種" + IntToText(k));
+    for (int k = 1; k <= 5; ++k) items.push_back(u"ランダム線" + IntToText(k));
+    for (int k = 1; k <= 4; ++k) items.push_back(u"倍長線種" + IntToText(k));
+    for (int k = 1; k <= 32; ++k) items.push_back(u"SXF-" + IntToText(k));
+    return items;
+}
+
+std::vector<std::u16string> WidthItems() {
+    return {u"", u"10", u"15", u"20", u"25", u"30", u"35", u"40", u"45", u"50", u"80", u"100"};
+}
+
+namespace {
+
+// Selecting an index outside the list leaves the box without a selection.
+void Select(DialogControls::Combo& box, int index) {
+    box.index = (index >= 0 && index < int(box.items.size())) ? index : -1;
+}
+
+void FillGroup(DialogControls::Combo& colour, DialogControls::Combo& type,
+               DialogControls::Combo& width, int col, int ltp, int wid) {
+    colour.items = ColourItems();
+    type.items = LineTypeItems();
+    width.items = WidthItems();
+    width.text.clear();
+    Select(colour, col);
+    Select(type, ltp);
+    if (wid >= 0) width.text = IntToText(wid);
+}
+
+int WidthFromText(const std::u16string& text) { return text.empty() ? -1 : TextToInt(text); }
+
+std::u16string Register(const DialogControls::Combo& colour, const DialogControls::Combo& type,
+                        const DialogControls::Combo& width) {
+    return u"C=" + IntToText(colour.index) + u" L=" + IntToText(type.index) + u" W=" + width.text;
+}
+
+// Takes "C=c L=l W=w" apart; a hand-edited item without " L=" or " W=" still
+// gives a colour, a line type and a width (a missing part reads as empty).
+void Recall(DialogControls& c, DialogControls::Combo& colour, DialogControls::Combo& type,
+            DialogControls::Combo& width) {
+    if (c.ListBox1.empty() || c.ListBox1Index < 0 || c.ListBox1Index >= int(c.ListBox1.size())) return;
+    std::u16string s = c.ListBox1[size_t(c.ListBox1Index)];
+    int a = TextPos(u" L=", s);
+    std::u16string colourText = TextCopy(s, 2, a - 2);
+    s = TextFrom(s, a + 3);
+    Select(colour, TextToInt(colourText));
+    int b = TextPos(u" W=", s);
+    std::u16string typeText = TextCopy(s, 0, b);
+    s = TextFrom(s, b + 3);
+    Select(type, TextToInt(typeText));
+    width.text = s;
+}
+
+}  // namespace
+
+void TForm1::FillDialog() {
+    const auto& d = settings.draw;
+    controls = DialogControls{};
+    FillGroup(controls.ComboBox1, controls.ComboBox2, controls.ComboBox3, d.col1, d.ltp1, d.wid1);
+    FillGroup(controls.ComboBox4, controls.ComboBox5, controls.ComboBox6, d.col2, d.ltp2, d.wid2);
+    controls.CheckBox1 = d.chk1;
+    controls.CheckBox2 = d.chk2;
+    controls.CheckBox3 = d.chk3;
+    controls.LabelCColor = d.scol;
+    controls.ListBox1 = ReadAttributeList(ListFile());
+    controls.ListBox1Index = -1;
+}
+
+bool TForm1::Button1Click() {
+    auto& d = settings.draw;
+    const auto& c = controls;
+    d.col1 = c.ComboBox1.index;
+    d.ltp1 = c.ComboBox2.index;
+    d.wid1 = WidthFromText(c.ComboBox3.text);
+    d.col2 = c.ComboBox4.index;
+    d.ltp2 = c.ComboBox5.index;
+    d.wid2 = WidthFromText(c.ComboBox6.text);
+    d.chk1 = c.CheckBox1;
+    d.chk2 = c.CheckBox2;
+    d.chk3 = c.CheckBox3;
+    d.scol = c.LabelCColor;
+    if (JG) JG->S_Comment(u"設定を行いました。");
+    OKflag = true;
+    closedByOK = true;
+    return true;
+}
+
+bool TForm1::Button2Click() {
+    OKflag = false;
+    closedByOK = false;
+    return true;
+}
+
+void TForm1::Button3Click() {
+    controls.ListBox1.push_back(Register(controls.ComboBox1, controls.ComboBox2, controls.ComboBox3));
+}
+
+void TForm1::Button4Click() { Recall(controls, controls.ComboBox1, controls.ComboBox2, controls.ComboBox3); }
+
+void TForm1::Button5Click() {
+    controls.ListBox1.push_back(Register(controls.ComboBox4, controls.ComboBox5, controls.ComboBox6));
+}
+
+void TForm1::Button6Click() { Recall(controls, controls.ComboBox4, controls.ComboBox5, controls.ComboBox6); }
+
+void TForm1::Button7Click() {
+    auto& list = controls.ListBox1;
+    int i = controls.ListBox1Index;
+    if (list.empty() || i < 0 || i >= int(list.size())) return;
+    list.erase(list.begin() + i);
+    controls.ListBox1Index = -1;
+}
+
+void TForm1::LabelCClick(const std::optional<int>& chosen) {
+    if (chosen) controls.LabelCColor = *chosen;
 }

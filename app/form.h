@@ -4,11 +4,33 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/settings.h"
 #include "exchange/JwwGaibu.h"
+
+// The state of the dialog's controls, which the widgets only show and edit.
+struct DialogControls {
+    struct Combo {
+        std::vector<std::u16string> items;
+        int index = -1;       // selected item, -1 for none
+        std::u16string text;  // the edit text of an editable combo box
+    };
+    Combo ComboBox1, ComboBox2, ComboBox3;  // outline: colour, line type, width
+    Combo ComboBox4, ComboBox5, ComboBox6;  // dividing lines: colour, line type, width
+    bool CheckBox1 = false, CheckBox2 = false, CheckBox3 = false;
+    int LabelCColor = 0;  // the swatch's background: the fill colour value
+    std::vector<std::u16string> ListBox1;
+    int ListBox1Index = -1;
+    std::u16string LabelM;  // message line
+};
+
+// The item lists of the dialog's combo boxes.
+std::vector<std::u16string> ColourItems();    // 266: current, 1..9, SXF-1..256
+std::vector<std::u16string> LineTypeItems();  // 51: current, 1..9, random, double, SXF
+std::vector<std::u16string> WidthItems();     // "", 10 .. 100
 
 class TForm1 {
 public:
@@ -26,12 +48,26 @@ public:
     void OpenDatFile();
     void SaveDatFile();
 
+    // ---- Dialog: each handler works on `controls`; true means close the form.
+    void FillDialog();
+    bool Button1Click();  // OK: store the choices, confirm
+    bool Button2Click();  // Cancel (also Escape)
+    void Button3Click();  // register the outline group
+    void Button4Click();  // recall into the outline group
+    void Button5Click();  // register the dividing-line group
+    void Button6Click();  // recall into the dividing-line group
+    void Button7Click();  // delete the selected entry
+    // The colour swatch: `chosen` is the colour dialog's answer, nothing when
+    // the user cancelled it.
+    void LabelCClick(const std::optional<int>& chosen);
+
+    DialogControls controls;
+
     std::filesystem::path AppPath;  // the executable's folder
     std::filesystem::path DatFile;  // the executable's path with extension ".dat"
     bool OKflag = false;
     bool closedByOK = false;                  // the close follows the dialog's OK
     Settings settings;                        // window position and DrawSettings
-    std::vector<std::u16string> attributeList;  // the dialog's registered sets
     std::unique_ptr<TJGdata> JG;
 
     std::filesystem::path TempFile() const { return AppPath / "JWC_TEMP.TXT"; }

@@ -1,0 +1,176 @@
+// The settings dialog's behaviour, without widgets.
+#include <gtest/gtest.h>
+
+#include "app/form.h"
+#include "tests/test_util.h"
+
+namespace {
+
+const std::string kBom = "\xEF\xBB\xBF";
+
+struct DialogFixture : ::testing::Test {
+    TempDir dir;
+    TForm1 form;
+    std::filesystem::path exe() const { return dir / "mivo"; }
+    void Open() { ASSERT_EQ(form.FormShow(exe(), {}), TForm1::Mode::Dialog); }
+};
+
+}  // namespace
+
+TEST(DialogLists, Items) {
+    auto colours = ColourItems();
+    ASSERT_EQ(colours.size(), 266u);
+    EXPECT_EQ(colours[0], u"現在線色");
+    EXPECT_EQ(colours[9], u"線色9");
+    EXPECT_EQ(colours[10], u"SXF-1");
+    EXPECT_EQ(colours[265], u"SXF-256");
+    auto types = LineTypeItems();
+    ASSERT_EQ(types.size(), 51u);
+    EXPECT_EQ(types[10], u"ランダム線1");
+    EXPECT_EQ(types[15], u"倍長線種1");
+    EXPECT_EQ(types[18], u"倍長線種4");
+    EXPECT_EQ(types[19], u"SXF-1");
+    EXPECT_EQ(types[50], u"SXF-32");
+    EXPECT_EQ(WidthItems().size(), 12u);
+}
+
+TEST_F(DialogFixture, FillsFromDefaults) {
+    Open();
+    const auto& c = form.controls;
+    EXPECT_EQ(c.ComboBox1.index, 0);
+    EXPECT_EQ(c.ComboBox2.index, 0);
+    EXPECT_EQ(c.ComboBox4.index, 0);
+    EXPECT_EQ(c.ComboBox5.index, 0);
+    EXPECT_EQ(c.ComboBox3.text, u"");
+    EXPECT_EQ(c.ComboBox6.text, u"");
+    EXPECT_FALSE(c.CheckBox1 || c.CheckBox2 || c.CheckBox3);
+    EXPECT_EQ(c.LabelCColor, 0xC0C0C0);
+    EXPECT_TRUE(c.ListBox1.empty());
+}
+
+TEST_F(DialogFixture, OkStoresChoicesAndWritesAllThreeFiles) {
+    WriteBytes(dir / "JWC_TEMP.TXT", "hp1 0 0\r\n");
+    WriteBytes(dir / "mivo.lst", kBom + "C=1 L=2 W=3\r\n");
+    Open();
+    auto& c = form.controls;
+    c.ComboBox1.index = 12;
+    c.ComboBox3.text = u" 20";
+    c.ComboBox6.text = u"20 ";
+    c.CheckBox2 = true;
+    form.LabelCClick(255);
+    form.LabelCClick(std::nullopt);  // cancelled: unchanged
+    EXPECT_TRUE(form.Button1Click());
+    form.FormClose();
+    EXPECT_EQ(ReadBytes(dir / "mivo.dat"),
+              kBom + "50\r\n50\r\n12\r\n0\r\n20\r\n0\r\n0\r\n0\r\n0\r\n1\r\n0\r\n255\r\n");
+    EXPECT_EQ(ReadBytes(dir / "mivo.lst"), kBom + "C=1 L=2 W=3\r\n");
+    EXPECT_EQ(ReadBytes(dir / "JWC_TEMP.TXT"),
+              "h#\x90\xDD\x92\xE8\x82\xF0\x8D\x73\x82\xA2\x82\xDC\x82\xB5\x82\xBD\x81\x42\r\n");
+}
+
+TEST_F(DialogFixture, WidthTexts) {
+    struct Case {
+        const char16_t* text;
+        int width;
+    } cases[] = {{u" 20", 20}, {u"20 ", 0}, {u"abc", 0}, {u"", -1}, {u"100", 100}};
+    for (auto& k : cases) {
+        form.FormShow(exe(), {});
+        form.controls.ComboBox3.text = k.text;
+        form.Button1Click();
+        EXPECT_EQ(form.settings.draw.wid1, k.width) << U8(k.text);
+        form.JG.reset();
+    }
+}
+
+TEST_F(DialogFixture, IndexesBeyondTheListsShowNoSelection) {
+    WriteBytes(dir / "mivo.dat", "50\r\n50\r\n300\r\n51\r\n-1\r\n-5\r\n0\r\n-1\r\n");
+    Open();
+    EXPECT_EQ(form.controls.ComboBox1.index, -1);
+    EXPECT_EQ(form.controls.ComboBox2.index, -1);
+    EXPECT_EQ(form.controls.ComboBox4.index, -1);
+    form.Button1Click();
+    EXPECT_EQ(form.settings.draw.col1, -1);
+    EXPECT_EQ(form.settings.draw.ltp1, -1);
+    EXPECT_EQ(form.settings.draw.col2, -1);
+}
+
+TEST_F(DialogFixture, RegisterRecallDelete) {
+    Open();
+    auto& c = form.controls;
+    form.Button3Click();  // empty width: the item ends in " W="
+    c.ComboBox4.index = 5, c.ComboBox5.index = 7, c.ComboBox6.text = u"abc";
+    form.Button5Click();
+    EXPECT_EQ(c.ListBox1, (std::vector<std::u16string>{u"C=0 L=0 W=", u"C=5 L=7 W=abc"}));
+    EXPECT_EQ(c.ListBox1Index, -1);
+
+    c.ListBox1 = {u"C=12 L=3 W=25", u"abc", u"C=4 W=9", u"C=2 L=99 W=", u"C=1 L=2"};
+    form.Button4Click();  // nothing selected: nothing happens
+    EXPECT_EQ(c.ComboBox1.index, 0);
+
+    struct Case {
+        int item, colour, type;
+        const char16_t* width;
+    } cases[] = {
+        {0, 12, 3, u"25"},
+        {1, 0, 0, u""},
+        {2, 0, 4, u"9"},     // no " L=": no colour, and the rest from index 2 is read on
+        {3, 2, -1, u""},     // a line type beyond the list: no selection
+        {4, 1, 0, u""},      // no " W=": no line type, and no width
+    };
+    for (auto& k : cases) {
+        c.ListBox1Index = k.item;
+        form.Button4Click();
+        EXPECT_EQ(c.ComboBox1.index, k.colour) << k.item;
+        EXPECT_EQ(c.ComboBox2.index, k.type) << k.item;
+        EXPECT_EQ(c.ComboBox3.text, k.width) << k.item;
+        form.Button6Click();
+        EXPECT_EQ(c.ComboBox4.index, k.colour) << k.item;
+        EXPECT_EQ(c.ComboBox6.text, k.width) << k.item;
+    }
+    c.ListBox1Index = 0;
+    form.Button4Click();
+    EXPECT_EQ(c.ComboBox1.items[size_t(c.ComboBox1.index)], u"SXF-3");
+    EXPECT_EQ(c.ComboBox2.items[size_t(c.ComboBox2.index)], u"線種3");
+
+    c.ListBox1Index = 1;
+    form.Button7Click();
+    EXPECT_EQ(c.ListBox1.size(), 4u);
+    EXPECT_EQ(c.ListBox1[1], u"C=4 W=9");
+    EXPECT_EQ(c.ListBox1Index, -1);
+    form.Button7Click();  // nothing selected: nothing happens
+    EXPECT_EQ(c.ListBox1.size(), 4u);
+
+    // OK after deleting every entry: the list file holds only the mark.
+    c.ListBox1.clear();
+    form.Button1Click();
+    form.FormClose();
+    EXPECT_EQ(ReadBytes(dir / "mivo.lst"), kBom);
+}
+
+TEST_F(DialogFixture, CancelWritesNothing) {
+    WriteBytes(dir / "JWC_TEMP.TXT", "hp1 0 0\r\n");
+    WriteBytes(dir / "mivo.lst", kBom + "C=1 L=2 W=3\r\n");
+    WriteBytes(dir / "mivo.dat", "7\r\n");
+    Open();
+    form.Button3Click();
+    form.controls.ListBox1Index = 0;
+    form.Button7Click();
+    form.controls.CheckBox1 = true;
+    EXPECT_TRUE(form.Button2Click());
+    form.FormClose();
+    EXPECT_EQ(ReadBytes(dir / "JWC_TEMP.TXT"), "hp1 0 0\r\n");
+    EXPECT_EQ(ReadBytes(dir / "mivo.lst"), kBom + "C=1 L=2 W=3\r\n");
+    EXPECT_EQ(ReadBytes(dir / "mivo.dat"), "7\r\n");
+    EXPECT_FALSE(form.JG);
+}
+
+TEST_F(DialogFixture, CloseWritesAreIndependent) {
+    // The list file's place is a folder: the settings and the exchange file are still written.
+    std::filesystem::create_directory(dir / "mivo.lst");
+    Open();
+    form.Button1Click();
+    form.FormClose();
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "mivo.lst"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "mivo.dat"));
+    EXPECT_EQ(ReadBytes(dir / "JWC_TEMP.TXT").substr(0, 2), "h#");
+}
