@@ -4,6 +4,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
 
 #include "tests/test_util.h"
@@ -31,14 +34,33 @@ public:
     std::filesystem::path operator/(const std::string& name) const { return dir_ / name; }
     const std::filesystem::path& path() const { return dir_.path(); }
 
-    // Runs the copy with the arguments; the exit code, or -1 when it did not exit.
-    int Run(std::vector<std::string> args) const {
+    // Starts the copy with the arguments, in an environment without the
+    // variables named in `unset` and with `extra` added.
+    pid_t Start(std::vector<std::string> args, std::vector<std::string> extra = {},
+                std::vector<std::string> unset = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) const {
         std::string exe = (dir_ / "mivo").string();
         std::vector<char*> argv = {exe.data()};
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
+        env_.clear();
+        for (char** e = environ; *e; ++e) {
+            std::string var = *e;
+            bool drop = false;
+            for (auto& u : unset) drop = drop || var.rfind(u + "=", 0) == 0;
+            if (!drop) env_.push_back(var);
+        }
+        for (auto& x : extra) env_.push_back(x);
+        std::vector<char*> envp;
+        for (auto& e : env_) envp.push_back(e.data());
+        envp.push_back(nullptr);
         pid_t pid;
-        if (::posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+        if (::posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+        return pid;
+    }
+    // Runs the copy with the arguments; the exit code, or -1 when it did not exit.
+    int Run(std::vector<std::string> args) const { return Wait(Start(std::move(args))); }
+    static int Wait(pid_t pid) {
+        if (pid < 0) return -1;
         int status = 0;
         ::waitpid(pid, &status, 0);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -51,6 +73,7 @@ public:
 
 private:
     TempDir dir_;
+    mutable std::vector<std::string> env_;
 };
 
 const std::string kDefaultSettings =
@@ -142,7 +165,8 @@ TEST(EndToEnd, ScalesWithAndWithoutTheDrawingSizeFlag) {
     EXPECT_NE(host.Temp().find("ch 0.5 0.5 1 0 \"1.0000mm^u2"), std::string::npos) << host.Temp();
 }
 
-TEST(EndToEnd, DialogArgumentWritesNothing) {
+// Without a display the dialog cannot open: nothing is written.
+TEST(EndToEnd, DialogWithoutDisplayWritesNothing) {
     for (std::string arg : {"3", "abc", "1.0", ""}) {
         HostFolder host;
         host.SetTemp(kSquarePoints);
@@ -152,4 +176,78 @@ TEST(EndToEnd, DialogArgumentWritesNothing) {
         EXPECT_EQ(host.Temp(), kSquarePoints);
         EXPECT_EQ(host.FileCount(), 2);
     }
+}
+
+namespace {
+
+std::string Output(const std::string& command) {
+    std::string out;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char buf[256];
+        while (std::fgets(buf, sizeof buf, p)) out += buf;
+        ::pclose(p);
+    }
+    return out;
+}
+
+// An X server of its own for a test, when the machine has Xvfb.
+class XServer {
+public:
+    XServer() {
+        if (!std::filesystem::exists("/usr/bin/Xvfb") || !std::filesystem::exists("/usr/bin/xdotool")) return;
+        number_ = 50 + ::getpid() % 400;
+        std::string display = ":" + std::to_string(number_);
+        char* argv[] = {const_cast<char*>("Xvfb"), display.data(), const_cast<char*>("-screen"),
+                        const_cast<char*>("0"), const_cast<char*>("1024x768x24"), nullptr};
+        if (::posix_spawn(&pid_, "/usr/bin/Xvfb", nullptr, nullptr, argv, environ) != 0) pid_ = -1;
+        for (int k = 0; k < 100 && pid_ > 0; ++k) {
+            if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number_))) return;
+            ::usleep(50000);
+        }
+    }
+    ~XServer() {
+        if (pid_ > 0) ::kill(pid_, SIGTERM), ::waitpid(pid_, nullptr, 0);
+    }
+    bool ok() const { return pid_ > 0; }
+    std::string display() const { return ":" + std::to_string(number_); }
+
+private:
+    pid_t pid_ = -1;
+    int number_ = 0;
+};
+
+}  // namespace
+
+// The real executable without an argument opens the dialog in a real window;
+// the window system's close request closes it and leaves every file as it was.
+TEST(EndToEnd, DialogClosedByTheWindowSystemWritesNothing) {
+    XServer x;
+    if (!x.ok()) GTEST_SKIP() << "no Xvfb and xdotool";
+    HostFolder host;
+    host.SetTemp(kSquarePoints);
+    WriteBytes(host / "mivo.dat", "7\r\n");
+    auto started = std::chrono::steady_clock::now();
+    pid_t pid = host.Start({}, {"DISPLAY=" + x.display()});
+    ASSERT_GT(pid, 0);
+    std::string window = Output("DISPLAY=" + x.display() + " timeout 20 xdotool search --sync --onlyvisible --pid " +
+                                std::to_string(pid) + " 2>/dev/null | head -n 1");
+    auto shown = std::chrono::steady_clock::now();
+    ASSERT_FALSE(window.empty());
+    std::printf("dialog window visible after %.0f ms\n",
+                std::chrono::duration<double, std::milli>(shown - started).count());
+    EXPECT_EQ(Output("DISPLAY=" + x.display() + " xdotool getwindowname " + window),
+              "mivo - 多角形面積重心\n");
+    // A close request that arrives while the window is still being set up may
+    // be missed: ask again until the program has ended.
+    std::string close = "DISPLAY=" + x.display() + " python3 " MIVO_SOURCE_DIR "/tests/tools/close_window.py " + window;
+    int status = 0;
+    for (int k = 0; k < 50 && ::waitpid(pid, &status, WNOHANG) == 0; ++k) {
+        if (std::system(close.c_str()) != 0) break;
+        ::usleep(200000);
+    }
+    if (::waitpid(pid, &status, WNOHANG) == 0) ::kill(pid, SIGKILL), ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(host.Temp(), kSquarePoints);
+    EXPECT_EQ(ReadBytes(host / "mivo.dat"), "7\r\n");
+    EXPECT_EQ(host.FileCount(), 3);
 }
