@@ -1,0 +1,93 @@
+#!/usr/bin/env python3
+"""Plays the host CAD program for mivo.
+
+Takes a polygon as a text file of points (one "x y" per line) or of segments
+(one "x1 y1 x2 y2" per line), writes JWC_TEMP.TXT as the host would (header
+records, then "hp" points or line records), places a copy of the built mivo
+beside it in a working folder, runs it with "1" (points) or "2" (segments),
+and draws the result with mivo-preview. Prints the command lines and the paths
+of the pictures.
+
+  host_standin.py POLYGON.txt [--scale 100] [--encoding cp932|utf8]
+                  [--build build/default] [--work DIR]
+"""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+
+def read_polygon(path):
+    rows = []
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            fields = line.split()
+            if not fields or fields[0].startswith("#"):
+                continue
+            rows.append(fields)
+    sizes = {len(r) for r in rows}
+    if sizes == {2}:
+        return "1", rows
+    if sizes == {4}:
+        return "2", rows
+    sys.exit(f"{path}: every line must hold 2 numbers (points) or 4 (segments)")
+
+
+def host_file(mode, rows, scale):
+    lines = ["hs " + " ".join([scale] * 16), "lg0", "ly0", "lc1", "lt1",
+             "cn0 3 3 0 1", 'cn"$ＭＳ ゴシック']
+    if mode == "1":
+        lines += [f"hp{k} {x} {y}" for k, (x, y) in enumerate(rows, start=1)]
+    else:
+        lines += [" ".join(r) for r in rows]
+    return lines
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("polygon")
+    parser.add_argument("--scale", default="100")
+    parser.add_argument("--encoding", choices=["cp932", "utf8"], default="cp932")
+    parser.add_argument("--build", default=os.path.join(here, "..", "build", "default"))
+    parser.add_argument("--work", help="working folder (default: a new one under the system's temporary folder)")
+    args = parser.parse_args()
+
+    mode, rows = read_polygon(args.polygon)
+    work = args.work or tempfile.mkdtemp(prefix="mivo-host-")
+    os.makedirs(work, exist_ok=True)
+    exe = os.path.join(work, "mivo")
+    shutil.copy2(os.path.join(args.build, "app", "mivo"), exe)
+
+    text = "\r\n".join(host_file(mode, rows, args.scale)) + "\r\n"
+    data = ("\ufeff" + text).encode("utf-8") if args.encoding == "utf8" else text.encode("cp932")
+    temp = os.path.join(work, "JWC_TEMP.TXT")
+    with open(temp, "wb") as f:
+        f.write(data)
+    shutil.copy2(temp, os.path.join(work, "input.txt"))
+
+    result = subprocess.run([exe, mode], cwd=work)
+    if result.returncode != 0:
+        sys.exit(f"mivo ended with {result.returncode}")
+
+    with open(temp, "rb") as f:
+        out = f.read()
+    if out.startswith(b"\xef\xbb\xbf"):
+        out = out[3:].decode("utf-8")
+    else:
+        out = out.decode("cp932", errors="replace")
+    sys.stdout.write(out.replace("\r\n", "\n"))
+
+    png, svg = os.path.join(work, "result.png"), os.path.join(work, "result.svg")
+    preview = os.path.join(args.build, "tools", "mivo-preview")
+    if os.path.exists(preview):
+        subprocess.run([preview, "--input", os.path.join(work, "input.txt"), temp, png, svg], check=True)
+        print(f"picture: {png}")
+        print(f"picture: {svg}")
+    else:
+        print("mivo-preview was not built (Qt 6 missing): no pictures")
+
+
+main()
