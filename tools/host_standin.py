@@ -52,11 +52,12 @@ def main():
     parser.add_argument("--scale", default="100")
     parser.add_argument("--encoding", choices=["cp932", "utf8"], default="cp932")
     parser.add_argument("--build", default=os.path.join(here, "..", "build", "default"))
+    parser.add_argument("--quiet-qt", action="store_true", help=argparse.SUPPRESS)
     parser.add_argument("--work", help="working folder (default: a new one under the system's temporary folder)")
     args = parser.parse_args()
 
     mode, rows = read_polygon(args.polygon)
-    work = args.work or tempfile.mkdtemp(prefix="mivo-host-")
+    work = os.path.abspath(args.work or tempfile.mkdtemp(prefix="mivo-host-"))
     os.makedirs(work, exist_ok=True)
     exe = os.path.join(work, "mivo")
     shutil.copy2(os.path.join(args.build, "app", "mivo"), exe)
