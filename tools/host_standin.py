@@ -52,7 +52,6 @@ def main():
     parser.add_argument("--scale", default="100")
     parser.add_argument("--encoding", choices=["cp932", "utf8"], default="cp932")
     parser.add_argument("--build", default=os.path.join(here, "..", "build", "default"))
-    parser.add_argument("--quiet-qt", action="store_true", help=argparse.SUPPRESS)
     parser.add_argument("--work", help="working folder (default: a new one under the system's temporary folder)")
     args = parser.parse_args()
 
@@ -84,7 +83,9 @@ def main():
     png, svg = os.path.join(work, "result.png"), os.path.join(work, "result.svg")
     preview = os.path.join(args.build, "tools", "mivo-preview")
     if os.path.exists(preview):
-        subprocess.run([preview, "--input", os.path.join(work, "input.txt"), temp, png, svg], check=True)
+        env = dict(os.environ)
+        env.setdefault("XDG_RUNTIME_DIR", tempfile.mkdtemp(prefix="mivo-xdg-"))  # Qt asks for one
+        subprocess.run([preview, "--input", os.path.join(work, "input.txt"), temp, png, svg], check=True, env=env)
         print(f"picture: {png}")
         print(f"picture: {svg}")
     else:
