@@ -151,6 +151,8 @@ public:
     // Reads the exchange file into the object, adding to what it holds. The
     // result tells whether a file was read; no caller needs it.
     bool OpenTempFile(const std::filesystem::path& fn);
+    // The same for an exchange file's content held in memory.
+    void ReadTempData(std::string_view bytes);
 
     // ---- Output buffer and commit -------------------------------------------
     void SendMem(std::u16string_view s);
@@ -296,6 +298,7 @@ private:
     std::vector<std::u16string> tokens_;
 
     void ReadTempLine(std::u16string_view line);
+    void ReadLines(class LineReader& reader);
     int Tokenize(std::u16string_view line);
     void ReadSolid(int n);
     void ReadLineRecord();

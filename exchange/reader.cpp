@@ -37,10 +37,19 @@ bool TJGdata::OpenTempFile(const std::filesystem::path& fn) {
     if (!TextFileExists(fn)) return false;
     auto reader = LineReader::Open(fn);
     if (!reader) return false;
-    MojiCode = reader->encoding() == TextEncoding::Utf8Bom;
-    std::u16string line;
-    while (reader->Next(line)) ReadTempLine(line);
+    ReadLines(*reader);
     return true;
+}
+
+void TJGdata::ReadTempData(std::string_view bytes) {
+    LineReader reader(bytes);
+    ReadLines(reader);
+}
+
+void TJGdata::ReadLines(LineReader& reader) {
+    MojiCode = reader.encoding() == TextEncoding::Utf8Bom;
+    std::u16string line;
+    while (reader.Next(line)) ReadTempLine(line);
 }
 
 // Splits a line into tokens_[0..n-1] and returns n.

@@ -5,8 +5,12 @@
 
 #include "measure/geometry.h"
 
+// Areas are taken from edge vectors relative to a vertex: the same value as
+// the sum of the corners' cross products, without the cancellation that sum
+// suffers far from the origin (survey coordinates of 1e7 mm lose 1e-4 of a
+// small triangle's area otherwise).
 double TriangleArea(double x1, double y1, double x2, double y2, double x3, double y3) {
-    return std::fabs((x2 * y1 - x1 * y2) + (x3 * y2 - x2 * y3) + (x1 * y3 - x3 * y1)) * 0.5;
+    return std::fabs((x2 - x1) * (y3 - y1) - (x3 - x1) * (y2 - y1)) * 0.5;
 }
 
 void TriangleCentroid(double x1, double y1, double x2, double y2, double x3, double y3, double& cx,
@@ -22,9 +26,14 @@ void TriangleCentroid(double x1, double y1, double x2, double y2, double x3, dou
 
 double PolygonArea(int n, const std::vector<T1paField>& ring) {
     n = std::min(n, int(ring.size()));
+    if (n < 2) return 0;
+    const double ox = ring[0].x, oy = ring[0].y;
     double sum = 0;
-    for (int k = 1; k < n; ++k)
-        sum += ring[size_t(k)].x * ring[size_t(k - 1)].y - ring[size_t(k - 1)].x * ring[size_t(k)].y;
+    for (int k = 1; k < n; ++k) {
+        const auto& a = ring[size_t(k - 1)];
+        const auto& b = ring[size_t(k)];
+        sum += (b.x - ox) * (a.y - oy) - (a.x - ox) * (b.y - oy);
+    }
     return std::fabs(sum) * 0.5;
 }
 

@@ -155,6 +155,10 @@ TEST(AreaAndCentroid, Examples) {
     EXPECT_DOUBLE_EQ(cx, 0);
     EXPECT_DOUBLE_EQ(cy, 2.0 / 3);
     EXPECT_DOUBLE_EQ(a, 1);
+    // Far from the origin the area loses no digits to cancellation.
+    EXPECT_NEAR(TriangleArea(1e7, 1e7, 1e7 + 2.56, 1e7, 1e7 + 0.01, 1e7 + 5.376), 6.88128, 1e-8);
+    auto farRing = Pts({{1e7, 1e7}, {1e7 + 2.56, 1e7}, {1e7 + 0.01, 1e7 + 5.376}, {1e7, 1e7}});
+    EXPECT_NEAR(PolygonArea(4, farRing), 6.88128, 1e-8);
     TriangleCentroid(0, 0, 3, 0, 6, 0, cx, cy, a);  // no area: the mean of the corners
     EXPECT_EQ(cx, 3);
     EXPECT_EQ(cy, 0);

@@ -1,3 +1,15 @@
+namespace reference {
+// The shoelace sums over absolute coordinates, as plain as they come.
+inline double PlainRingArea(const std::vector<T1paField>& r) {
+    double sum = 0;
+    for (size_t k = 1; k < r.size(); ++k) sum += r[k].x * r[k - 1].y - r[k - 1].x * r[k].y;
+    return std::fabs(sum) * 0.5;
+}
+inline double PlainTriangleArea(const T1paField& a, const T1paField& b, const T1paField& c) {
+    return std::fabs((b.x * a.y - a.x * b.y) + (c.x * b.y - b.x * c.y) + (a.x * c.y - c.x * a.y)) * 0.5;
+}
+}  // namespace reference
+
 // A plain pass-by-pass ear cutter that rates every vertex in every pass,
 // kept as the reference the production triangulation must agree with.
 #pragma once
@@ -33,7 +45,7 @@ inline ReferenceResult ReferenceTriangulate(std::vector<T1paField> master, doubl
         w.push_back(w[0]);
         const int m = int(w.size());
         if (m <= 4) break;
-        double total = PolygonArea(m, w), S = SignedArea2(w, m);
+        double total = reference::PlainRingArea(w), S = SignedArea2(w, m);
         for (int i = 0; i <= m - 2; ++i) {
             const T1paField& p = w[size_t(i == 0 ? m - 2 : i - 1)];
             const T1paField& n = w[size_t(i + 1)];
@@ -52,8 +64,8 @@ inline ReferenceResult ReferenceTriangulate(std::vector<T1paField> master, doubl
                 for (int j = 0; j <= m - 2; ++j)
                     if (j != i) without.push_back(w[size_t(j)]);
                 without.push_back(without[0]);
-                double tri = TriangleArea(p.x, p.y, v.x, v.y, n.x, n.y);
-                double rest = PolygonArea(int(without.size()), without);
+                double tri = reference::PlainTriangleArea(p, v, n);
+                double rest = reference::PlainRingArea(without);
                 ear = !(std::fabs(tri + rest - total) / s / s > TOL);
             } else {
                 ear = EarAreaTest(EarArea2(p, v, n), S, s);

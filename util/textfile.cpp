@@ -252,7 +252,9 @@ bool ReplaceFile(const std::filesystem::path& path, const std::function<bool(int
         mode = 0666 & ~mask;
     }
 
-    std::string tmp = path.string() + ".XXXXXX";
+    // A short name, so that the temporary file's path is never longer than
+    // the target's, even for a folder near the length limit.
+    std::string tmp = (path.parent_path() / "~XXXXXX").string();
     int fd = ::mkstemp(tmp.data());
     if (fd < 0) {
         if (errno != EACCES && errno != EPERM && errno != EROFS) return false;

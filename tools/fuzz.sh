@@ -1,0 +1,28 @@
+#!/bin/sh
+# Builds the libFuzzer targets (clang, address and undefined-behaviour
+# sanitizers) and runs each for a bounded time on its seed corpus.
+#   tools/fuzz.sh [SECONDS_PER_TARGET]   (default 60)
+set -eu
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+for p in clang libclang-rt-14-dev; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="${missing:-} $p"
+done
+if [ -n "${missing:-}" ]; then
+  DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing
+fi
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$(nproc 2>/dev/null || echo 2)"
+for target in fuzz_reader fuzz_settings fuzz_measure; do
+  work=$(mktemp -d)  # new inputs go here; the seeds in the repository stay small
+  echo "== $target: ${seconds}s"
+  build/fuzz/tests/fuzz/$target -max_total_time="$seconds" -max_len=65536 -timeout=10 \
+      -print_final_stats=1 "$work" "tests/fuzz/corpus/$target" 2>&1 |
+    grep -E "stat::number_of_executed_units|stat::average_exec_per_sec|ERROR|SUMMARY|Done|crash-|leak" || true
+  rm -rf "$work"
+  if ls crash-* leak-* timeout-* oom-* >/dev/null 2>&1; then
+    echo "$target found a failing input:"; ls crash-* leak-* timeout-* oom-* 2>/dev/null
+    exit 1
+  fi
+done
