@@ -55,9 +55,10 @@ double EarArea2(const T1paField& prev, const T1paField& v, const T1paField& next
 }
 
 bool EarAreaTest(double t, double S, double s) {
-    double tol = TOL * s * s;
-    bool inside = (t > 0 && S > 0) || (t < 0 && S < 0) || std::fabs(t) <= tol;
-    return inside && std::fabs(t) <= std::fabs(S) + tol;
+    // The triangle lies on the ring's side (or has no area to speak of), and
+    // it is no larger than the whole ring: an ear's triangle lies inside.
+    bool inside = (t > 0 && S > 0) || (t < 0 && S < 0) || std::fabs(t) <= 2 * TOL * s * s;
+    return inside && std::fabs(t) <= std::fabs(S);
 }
 
 namespace {

@@ -145,6 +145,21 @@ TEST(Triangulate, Examples) {
     EXPECT_DOUBLE_EQ(Y, 10.0 / 3);
 }
 
+// At a large scale the area tolerance TOL·s² is large, but a triangle larger
+// than the whole ring is never an ear (its dividing line runs outside).
+TEST(Triangulate, NoEarLargerThanTheRing) {
+    auto quad = Pts({{1e7, 9999969.538}, {1e7 + 0.01, 10000004.864}, {9999985.408, 9999985.607},
+                     {9999985.607, 9999985.607}, {1e7, 9999969.538}});
+    std::vector<T2pField> lines;
+    std::vector<T3pField> tris;
+    int ln, tn;
+    Triangulate(5, quad, 1e7, lines, ln, tris, tn);
+    double A, X, Y, RA, RX, RY;
+    PolygonCentroid(tn, tris, A, X, Y);
+    RingCentroid(quad, RA, RX, RY);
+    EXPECT_NEAR(A, RA, 1e-6);
+}
+
 TEST(AreaAndCentroid, Examples) {
     double cx, cy, a;
     TriangleCentroid(0, 0, 3, 0, 0, 3, cx, cy, a);
