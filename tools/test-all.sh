@@ -8,3 +8,5 @@ for preset in default asan; do
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
 done
+# A minute of fuzzing per target, in a build of its own.
+tools/fuzz.sh "${FUZZ_SECONDS:-60}"

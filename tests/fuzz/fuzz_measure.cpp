@@ -114,8 +114,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i + 1 < ring.size(); ++i)
         magnitude += std::fabs((ring[i].x - ring[0].x) * (ring[i + 1].y - ring[0].y)) +
                      std::fabs((ring[i + 1].x - ring[0].x) * (ring[i].y - ring[0].y));
+    // Within the printed precision and the rounding of the sums; and, since
+    // the measurement judges areas relative to the scale, each cut ear may be
+    // off by its own tolerance TOL·s², which matters only for a polygon whose
+    // area on paper lies below that tolerance.
     if (std::isfinite(magnitude) && magnitude < 1e300) {
-        CHECK(std::fabs(printed - area) <= 0.0001 + 1e-9 * magnitude);
+        double earTolerance = (ring.size() - 1) * 1e-10 * s * s;
+        CHECK(std::fabs(printed - area) <= 0.0001 + 1e-9 * magnitude + earTolerance);
     }
     return 0;
 }
