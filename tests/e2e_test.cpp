@@ -2,9 +2,13 @@
 // JWC_TEMP.TXT and started with the argument.
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 
 #include <chrono>
+#include <climits>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -24,23 +28,55 @@ const std::string kSquareOut =
     "pt 3.33333333333333 3.33333333333333 1 0 -4\r\npt 6.66666666666667 6.66666666666667 1 0 -4\r\n"
     "pt 5 5 1 0 -6\r\ncn\"$\r\ncn1\r\ncc0\r\nch 5 5 1 0 \"100.0000mm^u2\r\n";
 
+// The executable under test: the build's, or MIVO_E2E_EXE; MIVO_E2E_WRAPPER
+// (for example valgrind with its options) runs it.
+std::string ExecutableUnderTest() {
+    const char* e = std::getenv("MIVO_E2E_EXE");
+    return e && *e ? e : MIVO_EXE;
+}
+
+std::vector<std::string> Wrapper() {
+    std::vector<std::string> words;
+    if (const char* w = std::getenv("MIVO_E2E_WRAPPER")) {
+        std::string word;
+        for (const char* p = w;; ++p) {
+            if (*p == ' ' || *p == 0) {
+                if (!word.empty()) words.push_back(word);
+                word.clear();
+                if (*p == 0) break;
+            } else {
+                word += *p;
+            }
+        }
+    }
+    return words;
+}
+
 // A host folder holding a copy of the executable.
 class HostFolder {
 public:
-    HostFolder() {
-        std::filesystem::copy_file(MIVO_EXE, dir_ / "mivo");
-        std::filesystem::permissions(dir_ / "mivo", std::filesystem::perms::owner_all);
+    explicit HostFolder(const std::filesystem::path& folder = {}) : folder_(folder) {
+        if (!folder_.empty()) std::filesystem::create_directories(folder_);
+        std::filesystem::copy_file(ExecutableUnderTest(), path() / "mivo");
+        std::filesystem::permissions(path() / "mivo", std::filesystem::perms::owner_all |
+                                                          std::filesystem::perms::group_exec |
+                                                          std::filesystem::perms::others_exec |
+                                                          std::filesystem::perms::others_read);
     }
-    std::filesystem::path operator/(const std::string& name) const { return dir_ / name; }
-    const std::filesystem::path& path() const { return dir_.path(); }
+    std::filesystem::path operator/(const std::string& name) const { return path() / name; }
+    const std::filesystem::path& path() const { return folder_.empty() ? dir_.path() : folder_; }
 
     // Starts the copy with the arguments, in an environment without the
-    // variables named in `unset` and with `extra` added.
+    // variables named in `unset` and with `extra` added; as the user
+    // "nobody" when asked (and when running as root).
     pid_t Start(std::vector<std::string> args, std::vector<std::string> extra = {},
-                std::vector<std::string> unset = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) const {
-        std::string exe = (dir_ / "mivo").string();
-        std::vector<char*> argv = {exe.data()};
-        for (auto& a : args) argv.push_back(a.data());
+                std::vector<std::string> unset = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"},
+                bool asNobody = false) const {
+        std::vector<std::string> words = Wrapper();
+        words.push_back((path() / "mivo").string());
+        for (auto& a : args) words.push_back(a);
+        std::vector<char*> argv;
+        for (auto& w : words) argv.push_back(w.data());
         argv.push_back(nullptr);
         env_.clear();
         for (char** e = environ; *e; ++e) {
@@ -53,8 +89,12 @@ public:
         std::vector<char*> envp;
         for (auto& e : env_) envp.push_back(e.data());
         envp.push_back(nullptr);
-        pid_t pid;
-        if (::posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            if (asNobody && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(126);
+            ::execvpe(argv[0], argv.data(), envp.data());
+            ::_exit(127);
+        }
         return pid;
     }
     // Runs the copy with the arguments; the exit code, or -1 when it did not exit.
@@ -65,14 +105,27 @@ public:
         ::waitpid(pid, &status, 0);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-    std::string Temp() const { return ReadBytes(dir_ / "JWC_TEMP.TXT"); }
-    void SetTemp(const std::string& bytes) const { WriteBytes(dir_ / "JWC_TEMP.TXT", bytes); }
+    std::string Temp() const { return ReadBytes(path() / "JWC_TEMP.TXT"); }
+    void SetTemp(const std::string& bytes) const { WriteBytes(path() / "JWC_TEMP.TXT", bytes); }
     int FileCount() const {
-        return int(std::distance(std::filesystem::directory_iterator(dir_.path()), {}));
+        return int(std::distance(std::filesystem::directory_iterator(path()), {}));
+    }
+
+    // Files other than the ones named: leftovers such as temporary files.
+    std::vector<std::string> Others(std::initializer_list<const char*> known) const {
+        std::vector<std::string> out;
+        for (auto& e : std::filesystem::directory_iterator(path())) {
+            std::string name = e.path().filename().string();
+            bool isKnown = name == "mivo";
+            for (auto k : known) isKnown = isKnown || name == k;
+            if (!isKnown) out.push_back(name);
+        }
+        return out;
     }
 
 private:
     TempDir dir_;
+    std::filesystem::path folder_;
     mutable std::vector<std::string> env_;
 };
 
@@ -250,4 +303,99 @@ TEST(EndToEnd, DialogClosedByTheWindowSystemWritesNothing) {
     EXPECT_EQ(host.Temp(), kSquarePoints);
     EXPECT_EQ(ReadBytes(host / "mivo.dat"), "7\r\n");
     EXPECT_EQ(host.FileCount(), 3);
+}
+
+// ---- Faults: in every case the program ends by itself with 0, leaves no
+// temporary or partly written file, and the settings file is either the new
+// one or the old one.
+
+TEST(Faults, ExchangeFileIsAFolder) {
+    HostFolder host;
+    std::filesystem::create_directory(host / "JWC_TEMP.TXT");
+    ASSERT_EQ(host.Run({"1"}), 0);
+    EXPECT_TRUE(std::filesystem::is_directory(host / "JWC_TEMP.TXT"));
+    EXPECT_EQ(host.Others({"JWC_TEMP.TXT", "mivo.dat"}), std::vector<std::string>{});
+    EXPECT_EQ(ReadBytes(host / "mivo.dat"), kDefaultSettings);
+}
+
+TEST(Faults, ExchangeFileIsReadOnly) {
+    HostFolder host;
+    host.SetTemp(kSquarePoints);
+    ::chmod((host / "JWC_TEMP.TXT").c_str(), 0444);
+    ASSERT_EQ(host.Run({"1"}), 0);
+    // It cannot be replaced; the host must not run its own input as commands.
+    EXPECT_FALSE(std::filesystem::exists(host / "JWC_TEMP.TXT"));
+    EXPECT_EQ(host.Others({"mivo.dat"}), std::vector<std::string>{});
+}
+
+TEST(Faults, ReadOnlyFolder) {
+    TempDir top;
+    ::chmod(top.path().c_str(), 0755);
+    HostFolder host(top / "host");
+    host.SetTemp(kSquarePoints);
+    WriteBytes(host / "mivo.dat", "60\r\n");
+    ::chmod((host / "JWC_TEMP.TXT").c_str(), 0666);
+    ::chmod((host / "mivo.dat").c_str(), 0444);
+    ::chmod(host.path().c_str(), 0555);
+    int code = HostFolder::Wait(host.Start({"1"}, {}, {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}, true));
+    ::chmod(host.path().c_str(), 0755);
+    if (code == 126) GTEST_SKIP() << "cannot run as an unprivileged user";
+    ASSERT_EQ(code, 0);
+    EXPECT_EQ(host.Temp(), kSquareOut);  // written in place
+    EXPECT_EQ(ReadBytes(host / "mivo.dat"), "60\r\n");  // read-only: the old one
+    EXPECT_EQ(host.Others({"JWC_TEMP.TXT", "mivo.dat"}), std::vector<std::string>{});
+}
+
+TEST(Faults, DiskFull) {
+    TempDir top;
+    auto mnt = top / "disk";
+    std::filesystem::create_directory(mnt);
+    auto exeSize = std::filesystem::file_size(ExecutableUnderTest());
+    std::string options = "size=" + std::to_string(exeSize + 256 * 1024);
+    if (::mount("tmpfs", mnt.c_str(), "tmpfs", 0, options.c_str()) != 0) GTEST_SKIP() << "cannot mount a tmpfs";
+    {
+        HostFolder host(mnt);
+        std::string points;
+        for (int i = 1; i <= 99; ++i)
+            points += "hp" + std::to_string(i) + " " + std::to_string(1000 * std::cos(i * 0.0634)) + " " +
+                      std::to_string(1000 * std::sin(i * 0.0634) * (i % 2 ? 1 : 0.8)) + "\r\n";
+        host.SetTemp(points);
+        WriteBytes(host / "mivo.dat", "60\r\n");
+        // Fill the disk but for a little room: the output cannot fit.
+        struct statvfs fs;
+        ::statvfs(mnt.c_str(), &fs);
+        long long room = (long long)fs.f_bavail * (long long)fs.f_bsize;
+        WriteBytes(host / "filler", std::string(size_t(std::max(0LL, room - 4096)), 'x'));
+        ASSERT_EQ(host.Run({"1"}), 0);
+        EXPECT_FALSE(std::filesystem::exists(host / "JWC_TEMP.TXT"));  // never half a file
+        std::string dat = ReadBytes(host / "mivo.dat");
+        EXPECT_TRUE(dat == "60\r\n" || dat == "\xEF\xBB\xBF" "60\r\n50\r\n0\r\n0\r\n-1\r\n0\r\n0\r\n-1\r\n0\r\n0\r\n0\r\n12632256\r\n")
+            << dat;
+        EXPECT_EQ(host.Others({"mivo.dat", "filler"}), std::vector<std::string>{});
+    }
+    ::umount(mnt.c_str());
+}
+
+TEST(Faults, FolderWithBlanksAndJapanese) {
+    TempDir top;
+    HostFolder host(top / "host folder" / "図面 データ");
+    host.SetTemp(kSquarePoints);
+    ASSERT_EQ(host.Run({"1"}), 0);
+    EXPECT_EQ(host.Temp(), kSquareOut);
+    EXPECT_EQ(ReadBytes(host / "mivo.dat"), kDefaultSettings);
+}
+
+TEST(Faults, FolderNearThePathLengthLimit) {
+    TempDir top;
+    // Nested folders until the exchange file's path is a few bytes short of PATH_MAX.
+    std::filesystem::path folder = top.path();
+    const size_t limit = PATH_MAX - 1 - std::string("/JWC_TEMP.TXT").size() - 4;
+    while (folder.string().size() + 200 < limit) folder /= std::string(199, 'd');
+    folder /= std::string(limit - folder.string().size() - 1, 'e');
+    HostFolder host(folder);
+    ASSERT_GE((host / "JWC_TEMP.TXT").string().size(), size_t(PATH_MAX) - 8);
+    host.SetTemp(kSquarePoints);
+    ASSERT_EQ(host.Run({"1"}), 0);
+    EXPECT_EQ(host.Temp(), kSquareOut);
+    EXPECT_EQ(host.Others({"JWC_TEMP.TXT", "mivo.dat"}), std::vector<std::string>{});
 }
