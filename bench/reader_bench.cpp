@@ -53,7 +53,7 @@ const std::filesystem::path& SampleFile() {
 }
 
 void BM_BareLineSplit(benchmark::State& state) {
-    std::string bytes = *ReadFileBytes(SampleFile());
+    const auto size = std::filesystem::file_size(SampleFile());
     std::u16string line;
     for (auto _ : state) {
         auto reader = LineReader::Open(SampleFile());
@@ -61,7 +61,7 @@ void BM_BareLineSplit(benchmark::State& state) {
         while (reader->Next(line)) n += line.size();
         benchmark::DoNotOptimize(n);
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
 }
 
 void BM_ReadExchangeFile(benchmark::State& state) {

@@ -305,6 +305,9 @@ private:
     void EndEntity();
     int MapColCode(int col) const;
     int MapLtpCode(int ltp) const;
+    // A style number outside 0..10 means the host's current style, with its
+    // sizes and colour when that is the free style 0 (writer and appenders).
+    void ResolveStyle(int& mjs, double& mw, double& mh, double& md, int& col) const;
     // Text fields from the style, base point and font in force (reader and
     // appenders alike).
     void FillTextStyle(TJwwEntText& t) const;

@@ -48,10 +48,7 @@ void TJGdata::A_Wid(int wid) {
 
 void TJGdata::A_Mjs(int mjs, double mw, double mh, double md, int col, int mode) {
     if (mode == 1) col = MapColCode(col);
-    if (mjs < 0 || mjs > 10) {
-        mjs = CurMjs;
-        if (mjs == 0) mw = CurMjsW, mh = CurMjsH, md = CurMjsD, col = CurMjsC;
-    }
+    ResolveStyle(mjs, mw, mh, md, col);
     w_MjsW = mw, w_MjsH = mh, w_MjsD = md;
     w_MjsC = col;
     w_Mjs = mjs;

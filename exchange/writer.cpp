@@ -157,10 +157,7 @@ void TJGdata::S_Wid(int wid) {
 
 void TJGdata::S_Mjs(int mjs, double mw, double mh, double md, int col, int mode) {
     if (mode == 1) col = MapColCode(col);
-    if (mjs < 0 || mjs > 10) {
-        mjs = CurMjs;
-        if (mjs == 0) mw = CurMjsW, mh = CurMjsH, md = CurMjsD, col = CurMjsC;
-    }
+    ResolveStyle(mjs, mw, mh, md, col);
     bool freeChanged =
         mjs == 0 && (mw != w_MjsW || mh != w_MjsH || md != w_MjsD || col != w_MjsC);
     if (!w_FlgMjs && mjs == w_Mjs && !freeChanged) return;

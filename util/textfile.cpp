@@ -28,33 +28,6 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-std::optional<std::string> ReadFileBytes(const std::filesystem::path& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    std::string bytes;
-    bytes.resize(size_t(st.st_size));
-    size_t got = 0;
-    for (;;) {
-        if (got == bytes.size()) bytes.resize(got + 65536);  // the file may have grown
-        ssize_t r = ::read(fd, bytes.data() + got, bytes.size() - got);
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (r == 0) break;
-        got += size_t(r);
-    }
-    ::close(fd);
-    bytes.resize(got);
-    return bytes;
-}
-
 std::optional<TextLines> ReadTextLines(const std::filesystem::path& path) {
     auto reader = LineReader::Open(path);
     if (!reader) return std::nullopt;

@@ -40,9 +40,6 @@ private:
     TextEncoding enc_ = TextEncoding::Ansi;
 };
 
-// The file's bytes; nothing when it cannot be opened or read.
-std::optional<std::string> ReadFileBytes(const std::filesystem::path& path);
-
 struct TextLines {
     TextEncoding encoding = TextEncoding::Ansi;
     std::vector<std::u16string> lines;
