@@ -85,8 +85,24 @@ int PreparePolygon(int n, const std::vector<T1paField>& src, std::vector<T1paFie
     return k;
 }
 
+double SegmentFilterMargin(const std::vector<T1paField>& ring, int k, double s) {
+    double extent = 0;
+    for (int i = 0; i < k && i < int(ring.size()); ++i)
+        extent = std::max({extent, std::fabs(ring[size_t(i)].x), std::fabs(ring[size_t(i)].y)});
+    return 4 * TOL * (1 + s) + 1e-6 * (1 + extent);
+}
+
+bool SegmentsApart(const T1paField& a, const T1paField& b, const T1paField& c, const T1paField& d,
+                   double margin) {
+    return std::min(a.x, b.x) > std::max(c.x, d.x) + margin ||
+           std::min(c.x, d.x) > std::max(a.x, b.x) + margin ||
+           std::min(a.y, b.y) > std::max(c.y, d.y) + margin ||
+           std::min(c.y, d.y) > std::max(a.y, b.y) + margin;
+}
+
 bool IsSimplePolygon(int k, const std::vector<T1paField>& ring, double s) {
     k = std::min(k, int(ring.size()));
+    const double margin = SegmentFilterMargin(ring, k, s);
     for (int i = 0; i <= k - 3; ++i) {
         const T1paField& a = ring[size_t(i)];
         const T1paField& b = ring[size_t(i + 1)];
@@ -94,6 +110,7 @@ bool IsSimplePolygon(int k, const std::vector<T1paField>& ring, double s) {
             if (i == 0 && j == k - 2) continue;  // first and last edge share the closing vertex
             const T1paField& c = ring[size_t(j)];
             const T1paField& d = ring[size_t(j + 1)];
+            if (SegmentsApart(a, b, c, d, margin)) continue;
             double X, Y;
             int r = SegmentIntersect(a.x, a.y, b.x, b.y, c.x, c.y, d.x, d.y, X, Y);
             if (r == 1) return false;

@@ -17,3 +17,11 @@ int PreparePolygon(int n, const std::vector<T1paField>& src, std::vector<T1paFie
 
 // True when no two non-adjacent edges of the ring cross, touch or overlap.
 bool IsSimplePolygon(int k, const std::vector<T1paField>& ring, double s);
+
+// A cheap, conservative filter for the edge tests: two segments whose bounding
+// boxes keep more than `margin` apart can neither meet nor lie on each other.
+// The margin covers the tolerances (TOL along, TOL·s across) and the rounding
+// of an intersection point computed from nearly parallel lines.
+double SegmentFilterMargin(const std::vector<T1paField>& ring, int k, double s);
+bool SegmentsApart(const T1paField& a, const T1paField& b, const T1paField& c, const T1paField& d,
+                   double margin);

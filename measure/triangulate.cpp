@@ -63,20 +63,6 @@ bool EarAreaTest(double t, double S, double s) {
 
 namespace {
 
-// A cheap, conservative filter: an edge whose bounding box keeps more than
-// `margin` from the dividing line's cannot conflict with it. The margin covers
-// the tolerances (TOL along, TOL·s across) and the rounding of the rotations.
-struct Box {
-    double x0, y0, x1, y1;
-};
-Box BoxOf(const T1paField& a, const T1paField& b) {
-    return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
-}
-bool Apart(const Box& a, const Box& b, double margin) {
-    return a.x0 > b.x1 + margin || b.x0 > a.x1 + margin || a.y0 > b.y1 + margin ||
-           b.y0 > a.y1 + margin;
-}
-
 class EarCutter {
 public:
     EarCutter(const std::vector<T1paField>& ring, int k, double s) : s_(s) {
@@ -84,13 +70,11 @@ public:
         pts_.assign(ring.begin(), ring.begin() + n_);
         prev_.resize(size_t(n_));
         next_.resize(size_t(n_));
-        double extent = 0;
         for (int v = 0; v < n_; ++v) {
             prev_[size_t(v)] = (v + n_ - 1) % n_;
             next_[size_t(v)] = (v + 1) % n_;
-            extent = std::max({extent, std::fabs(pts_[size_t(v)].x), std::fabs(pts_[size_t(v)].y)});
         }
-        margin_ = 4 * TOL * (1 + s) + 1e-9 * (1 + extent);
+        margin_ = SegmentFilterMargin(pts_, n_, s);
         alive_ = n_;
         angle_.resize(size_t(n_));
         angleOk_.resize(size_t(n_));
@@ -126,7 +110,7 @@ private:
     bool Blocks(int e0, int e1, int v) const {
         const T1paField& p = P(prev_[size_t(v)]);
         const T1paField& q = P(next_[size_t(v)]);
-        if (Apart(BoxOf(P(e0), P(e1)), BoxOf(p, q), margin_)) return false;
+        if (SegmentsApart(P(e0), P(e1), p, q, margin_)) return false;
         return EdgeBlocksDiagonal(P(e0), P(e1), p, q, s_);
     }
 
