@@ -439,3 +439,46 @@ TEST(Triangulate, CutsTheSameEarsAsRatingEveryVertexEveryPass) {
         ExpectSameAsReference(ring, k % 7 ? 1 : 100, "random " + std::to_string(k));
     }
 }
+
+// Skipping edge pairs whose boxes lie apart changes no answer of the
+// self-intersection test.
+TEST(IsSimplePolygon, SameAsTestingEveryPair) {
+    auto literal = [](const std::vector<T1paField>& r, double s) {
+        int k = int(r.size());
+        for (int i = 0; i <= k - 3; ++i)
+            for (int j = i + 2; j <= k - 2; ++j) {
+                if (i == 0 && j == k - 2) continue;
+                const auto &a = r[size_t(i)], &b = r[size_t(i + 1)], &c = r[size_t(j)], &d = r[size_t(j + 1)];
+                double X, Y;
+                int code = SegmentIntersect(a.x, a.y, b.x, b.y, c.x, c.y, d.x, d.y, X, Y);
+                if (code == 1) return false;
+                if (code == 0) {
+                    double theta = VectorAngleDeg(b.x - a.x, b.y - a.y), bx, by;
+                    RotatePoint(b.x, b.y, a.x, a.y, -theta, bx, by);
+                    for (const T1paField* p : {&c, &d}) {
+                        double px, py;
+                        RotatePoint(p->x, p->y, a.x, a.y, -theta, px, py);
+                        if (std::fabs(py - a.y) / s <= TOL && a.x - TOL <= px && px <= bx + TOL) return false;
+                    }
+                }
+            }
+        return true;
+    };
+    std::mt19937 rng(31);
+    std::uniform_int_distribution<int> coord(-6, 6);
+    int simple = 0;
+    for (int k = 0; k < 3000; ++k) {
+        std::vector<T1paField> ring;
+        double unit = k % 3 == 0 ? 1e6 : 1;
+        for (int i = 0; i < 4 + k % 6; ++i) {
+            T1paField p;
+            p.x = coord(rng) * unit + (k % 5 == 0 ? 1e7 : 0), p.y = coord(rng) * unit;
+            ring.push_back(p);
+        }
+        ring.push_back(ring[0]);
+        bool want = literal(ring, 1);
+        ASSERT_EQ(IsSimplePolygon(int(ring.size()), ring, 1), want) << RingText(ring, int(ring.size()));
+        simple += want;
+    }
+    EXPECT_GT(simple, 100);
+}
