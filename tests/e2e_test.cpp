@@ -399,3 +399,22 @@ TEST(Faults, FolderNearThePathLengthLimit) {
     EXPECT_EQ(host.Temp(), kSquareOut);
     EXPECT_EQ(host.Others({"JWC_TEMP.TXT", "mivo.dat"}), std::vector<std::string>{});
 }
+
+// A selection of 150 lines, listed in reverse: the chain grows past 100 points.
+TEST(EndToEnd, ChainLongerThanAHundredPoints) {
+    HostFolder host;
+    std::string lines;
+    for (int k = 149; k >= 0; --k) {
+        auto x = [](int i) { return std::to_string(std::lround(1000 * std::cos(2 * M_PI * i / 150))); };
+        auto y = [](int i) { return std::to_string(std::lround(1000 * std::sin(2 * M_PI * i / 150))); };
+        lines += x(k) + " " + y(k) + " " + x(k + 1) + " " + y(k + 1) + "\r\n";
+    }
+    host.SetTemp(lines);
+    ASSERT_EQ(host.Run({"2"}), 0);
+    std::string out = host.Temp();
+    size_t marks = 0;
+    for (size_t p = 0; (p = out.find(" 1 0 -4\r\n", p)) != std::string::npos; ++p) ++marks;
+    EXPECT_EQ(marks, 148u);  // every triangle of the 150-gon
+    EXPECT_NE(out.find(" 1 0 -6\r\n"), std::string::npos);
+    EXPECT_EQ(out.substr(out.size() - 7), "mm^u2\r\n");
+}
