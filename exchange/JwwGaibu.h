@@ -22,6 +22,8 @@
 #include "util/platform.h"
 #include "util/textarray.h"
 
+class LineReader;
+
 struct TJwwIndPoint {
     bool flg = false;
     double x = 0, y = 0;
@@ -294,11 +296,12 @@ private:
     bool w_CrvFl, w_DimFl;
     int w_PtCol, w_SlCol;
 
-    // Reusable token table of the line parser.
+    // Reusable token table of the line parser, and the line the writer builds.
     std::vector<std::u16string> tokens_;
+    std::u16string line_;
 
     void ReadTempLine(std::u16string_view line);
-    void ReadLines(class LineReader& reader);
+    void ReadLines(LineReader& reader);
     int Tokenize(std::u16string_view line);
     void ReadSolid(int n);
     void ReadLineRecord();

@@ -20,24 +20,17 @@ void AddInt(std::u16string& s, int v) {
     s += IntToText(v);
 }
 
-// Lines are built in one reused text and copied into the buffer, so that
-// building one costs no allocation. Each is sent before the next is built.
-std::u16string& Scratch() {
-    static std::u16string line;
-    line.clear();
-    return line;
-}
-
-std::u16string& Reals(std::u16string_view word, std::initializer_list<double> values) {
-    std::u16string& s = Scratch();
+// Lines are built in the object's one reused text and copied into the buffer,
+// so that building one costs no allocation. Each is sent before the next is built.
+std::u16string& Reals(std::u16string& s, std::u16string_view word, std::initializer_list<double> values) {
     s = word;
     for (double v : values) Add(s, v);
     return s;
 }
 
 // Four reals with no command word: a line segment.
-std::u16string& Segment(double x1, double y1, double x2, double y2) {
-    std::u16string& s = Scratch();
+std::u16string& Segment(std::u16string& s, double x1, double y1, double x2, double y2) {
+    s.clear();
     AppendFloatText(s, x1);
     Add(s, y1);
     Add(s, x2);
@@ -98,7 +91,7 @@ void TJGdata::S_Init() {
 
 void TJGdata::S_Comment(std::u16string_view s) { SendMem(u"h#" + std::u16string(s)); }
 
-void TJGdata::S_Area() { SendMem(Reals(u"hn", {AreaX1, AreaY1, AreaX2, AreaY2})); }
+void TJGdata::S_Area() { SendMem(Reals(line_, u"hn", {AreaX1, AreaY1, AreaX2, AreaY2})); }
 
 bool TJGdata::SaveTempFile(const std::filesystem::path& fn) {
     std::vector<std::u16string_view> lines;
@@ -164,7 +157,7 @@ void TJGdata::S_Mjs(int mjs, double mw, double mh, double md, int col, int mode)
     if (mjs != 0) {
         SendMem(u"cn" + IntToText(mjs));
     } else {
-        SendMem(Reals(u"cn0", {mw, mh, md, double(col)}));
+        SendMem(Reals(line_, u"cn0", {mw, mh, md, double(col)}));
         w_MjsW = mw, w_MjsH = mh, w_MjsD = md, w_MjsC = col;
     }
     w_Mjs = mjs;
@@ -234,7 +227,7 @@ void TJGdata::S_Attr(int at1, int at2, int at3, int at4, int at5) {
 
 void TJGdata::S_Line(double x1, double y1, double x2, double y2) {
     if (Same(x1, y1, x2, y2)) return;
-    SendMem(Segment(x1, y1, x2, y2));
+    SendMem(Segment(line_, x1, y1, x2, y2));
 }
 
 void TJGdata::S_PLineStart() { SendMem(u"pl"); }
@@ -266,31 +259,31 @@ void TJGdata::S_PLineReset() {
     t_PLine.clear();
 }
 
-void TJGdata::S_Ten(double x, double y) { SendMem(Reals(u"pt", {x, y})); }
+void TJGdata::S_Ten(double x, double y) { SendMem(Reals(line_, u"pt", {x, y})); }
 
 void TJGdata::S_Mark(double x, double y, double bai, double ang, int cod) {
     if (cod < -7 || cod > 11) cod = -3;
     if (std::fabs(bai) <= TOL) bai = 1;
-    std::u16string& s = Reals(u"pt", {x, y, bai, ang});
+    std::u16string& s = Reals(line_, u"pt", {x, y, bai, ang});
     AddInt(s, cod);
     SendMem(s);
 }
 
 void TJGdata::S_Circle(double x, double y, double r) {
     if (!(r > TOL)) return;
-    SendMem(Reals(u"ci", {x, y, r}));
+    SendMem(Reals(line_, u"ci", {x, y, r}));
 }
 
 void TJGdata::S_Arc(double x, double y, double r, double sa, double ea, double h, double ka) {
     if (!(r > TOL) || !(std::fabs(h) > TOL)) return;
-    SendMem(Reals(u"ci", {x, y, r, sa, ea, h, ka}));
+    SendMem(Reals(line_, u"ci", {x, y, r, sa, ea, h, ka}));
 }
 
 void TJGdata::S_Text(int no, double x1, double y1, double x2, double y2, std::u16string_view m) {
     if (!(std::fabs(x2) > TOL || std::fabs(y2) > TOL) || StripBlanks(m).empty()) return;
     static constexpr const char16_t* kWords[] = {u"ch", u"cv", u"cs", u"cr", u"co",
                                                  u"cp", u"ct", u"ck", u"cz", u"c2"};
-    std::u16string& s = Reals(kWords[(no >= 1 && no <= 9) ? no : 0], {x1, y1, x2, y2});
+    std::u16string& s = Reals(line_, kWords[(no >= 1 && no <= 9) ? no : 0], {x1, y1, x2, y2});
     s += u" \"";
     s += m;
     SendMem(s);
@@ -302,8 +295,8 @@ void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
     std::u16string text(m);
     if (StripBlanks(m).empty()) text = FloatToText(RoundToGrid(PointDistance(lx1, ly1, lx2, ly2)));
     SendMem(u"msg");
-    SendMem(Segment(lx1, ly1, lx2, ly2));
-    std::u16string& s = Reals(u"cs", {tx1, ty1, tx2, ty2});
+    SendMem(Segment(line_, lx1, ly1, lx2, ly2));
+    std::u16string& s = Reals(line_, u"cs", {tx1, ty1, tx2, ty2});
     s += u" \"";
     s += text;
     SendMem(s);
@@ -311,12 +304,12 @@ void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
 
 void TJGdata::S_Solid2(double x1, double y1, double x2, double y2) {
     if (Same(x1, y1, x2, y2)) return;
-    SendMem(Reals(u"sl", {x1, y1, x2, y2}));
+    SendMem(Reals(line_, u"sl", {x1, y1, x2, y2}));
 }
 
 void TJGdata::S_Solid3(double x1, double y1, double x2, double y2, double x3, double y3) {
     if (Same(x1, y1, x2, y2) || Same(x2, y2, x3, y3) || Same(x3, y3, x1, y1)) return;
-    SendMem(Reals(u"sl", {x1, y1, x2, y2, x3, y3}));
+    SendMem(Reals(line_, u"sl", {x1, y1, x2, y2, x3, y3}));
 }
 
 void TJGdata::S_Solid4(double x1, double y1, double x2, double y2, double x3, double y3,
@@ -327,14 +320,14 @@ void TJGdata::S_Solid4(double x1, double y1, double x2, double y2, double x3, do
     if (Same(x3, y3, x2, y2)) return S_Solid3(x1, y1, x2, y2, x4, y4);
     if (Same(x4, y4, x2, y2)) return;
     if (Same(x4, y4, x3, y3)) return S_Solid3(x1, y1, x2, y2, x3, y3);
-    SendMem(Reals(u"sl", {x1, y1, x2, y2, x3, y3, x4, y4}));
+    SendMem(Reals(line_, u"sl", {x1, y1, x2, y2, x3, y3, x4, y4}));
 }
 
 void TJGdata::S_SolidC(double x, double y, double r, double h, double ka, double sa, double da,
                        int cod) {
     if (!(r > TOL) || !(std::fabs(h) > TOL)) return;
     if (cod != -1 && cod != 0 && cod != 5 && cod != 100) return;
-    std::u16string& s = Reals(u"sc", {x, y, r, h, ka, sa, da});
+    std::u16string& s = Reals(line_, u"sc", {x, y, r, h, ka, sa, da});
     AddInt(s, cod);
     SendMem(s);
 }
@@ -343,7 +336,7 @@ void TJGdata::S_SolidD(double x, double y, double r, double h, double ka, double
                        int cod) {
     if (!(r > TOL) || !(std::fabs(h) > TOL)) return;
     if (cod != 0 && cod != 100) return;
-    std::u16string& s = Reals(u"se", {x, y, r, h, ka, sa, da});
+    std::u16string& s = Reals(line_, u"se", {x, y, r, h, ka, sa, da});
     AddInt(s, cod);
     SendMem(s);
 }
@@ -357,11 +350,11 @@ bool RingUsable(double r, double h, double ri) {
 void TJGdata::S_SolidO(double x, double y, double r, double h, double ka, double sa, double da,
                        double ri) {
     if (!RingUsable(r, h, ri)) return;
-    SendMem(Reals(u"so", {x, y, r, h, ka, sa, da, ri}));
+    SendMem(Reals(line_, u"so", {x, y, r, h, ka, sa, da, ri}));
 }
 
 void TJGdata::S_SolidG(double x, double y, double r, double h, double ka, double sa, double da,
                        double ri) {
     if (!RingUsable(r, h, ri)) return;
-    SendMem(Reals(u"sg", {x, y, r, h, ka, sa, da, ri}));
+    SendMem(Reals(line_, u"sg", {x, y, r, h, ka, sa, da, ri}));
 }
