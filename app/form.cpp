@@ -99,7 +99,8 @@ std::u16string Register(const DialogControls::Combo& colour, const DialogControl
 // gives a colour, a line type and a width (a missing part reads as empty).
 void Recall(DialogControls& c, DialogControls::Combo& colour, DialogControls::Combo& type,
             DialogControls::Combo& width) {
-    if (c.ListBox1.empty() || c.ListBox1Index < 0 || c.ListBox1Index >= int(c.ListBox1.size())) return;
+    if (c.ListBox1.empty() || c.ListBox1Index < 0 || c.ListBox1Index >= int(c.ListBox1.size()))
+        return;
     std::u16string s = c.ListBox1[size_t(c.ListBox1Index)];
     int a = TextPos(u" L=", s);
     std::u16string colourText = TextCopy(s, 2, a - 2);
@@ -153,16 +154,22 @@ bool TForm1::Button2Click() {
 }
 
 void TForm1::Button3Click() {
-    controls.ListBox1.push_back(Register(controls.ComboBox1, controls.ComboBox2, controls.ComboBox3));
+    controls.ListBox1.push_back(
+        Register(controls.ComboBox1, controls.ComboBox2, controls.ComboBox3));
 }
 
-void TForm1::Button4Click() { Recall(controls, controls.ComboBox1, controls.ComboBox2, controls.ComboBox3); }
+void TForm1::Button4Click() {
+    Recall(controls, controls.ComboBox1, controls.ComboBox2, controls.ComboBox3);
+}
 
 void TForm1::Button5Click() {
-    controls.ListBox1.push_back(Register(controls.ComboBox4, controls.ComboBox5, controls.ComboBox6));
+    controls.ListBox1.push_back(
+        Register(controls.ComboBox4, controls.ComboBox5, controls.ComboBox6));
 }
 
-void TForm1::Button6Click() { Recall(controls, controls.ComboBox4, controls.ComboBox5, controls.ComboBox6); }
+void TForm1::Button6Click() {
+    Recall(controls, controls.ComboBox4, controls.ComboBox5, controls.ComboBox6);
+}
 
 void TForm1::Button7Click() {
     auto& list = controls.ListBox1;

@@ -66,8 +66,8 @@ public:
     std::filesystem::path AppPath;  // the executable's folder
     std::filesystem::path DatFile;  // the executable's path with extension ".dat"
     bool OKflag = false;
-    bool closedByOK = false;                  // the close follows the dialog's OK
-    Settings settings;                        // window position and DrawSettings
+    bool closedByOK = false;  // the close follows the dialog's OK
+    Settings settings;        // window position and DrawSettings
     std::unique_ptr<TJGdata> JG;
 
     std::filesystem::path TempFile() const { return AppPath / "JWC_TEMP.TXT"; }

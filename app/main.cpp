@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
 
     if (ModeFromArguments(args) == TForm1::Mode::Dialog) {
         RunDialog(exe, argc, argv);
-        std::fprintf(stderr, "mivo: the settings dialog (mivo-dialog) was not found; nothing was changed\n");
+        std::fprintf(
+            stderr, "mivo: the settings dialog (mivo-dialog) was not found; nothing was changed\n");
         return 0;
     }
     TForm1 form;

@@ -28,8 +28,8 @@ Settings ReadSettings(const std::filesystem::path& datFile) {
 bool WriteSettings(const std::filesystem::path& datFile, const Settings& s) {
     const auto& d = s.draw;
     std::vector<std::u16string> lines = {
-        IntToText(s.left), IntToText(s.top),  IntToText(d.col1),  IntToText(d.ltp1),
-        IntToText(d.wid1), IntToText(d.col2), IntToText(d.ltp2),  IntToText(d.wid2),
+        IntToText(s.left),  IntToText(s.top),   IntToText(d.col1),  IntToText(d.ltp1),
+        IntToText(d.wid1),  IntToText(d.col2),  IntToText(d.ltp2),  IntToText(d.wid2),
         BoolToText(d.chk1), BoolToText(d.chk2), BoolToText(d.chk3), IntToText(d.scol),
     };
     return WriteFileReplacing(datFile, EncodeLines(lines, true));

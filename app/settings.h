@@ -22,4 +22,5 @@ bool WriteSettings(const std::filesystem::path& datFile, const Settings& s);
 
 // One "C=… L=… W=…" item per line; empty when the file is missing or unreadable.
 std::vector<std::u16string> ReadAttributeList(const std::filesystem::path& file);
-bool WriteAttributeList(const std::filesystem::path& file, const std::vector<std::u16string>& items);
+bool WriteAttributeList(const std::filesystem::path& file,
+                        const std::vector<std::u16string>& items);

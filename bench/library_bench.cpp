@@ -12,11 +12,20 @@ void Build(TJGdata& jg, int count) {
         double x = (i % 997) * 12.5, y = (i % 991) * 7.25;
         jg.A_Col(1 + i % 9, 0);
         switch (i % 8) {
-            case 0: jg.A_Text(0, x, y, 1, 0, u"部屋"); break;
-            case 1: jg.A_Circle(x, y, 50); break;
-            case 2: jg.A_Mark(x, y, 1, 0, -4); break;
-            case 3: jg.A_Solid3(x, y, x + 10, y, x, y + 10); break;
-            default: jg.A_Line(x, y, x + 1000.125, y - 250.5);
+            case 0:
+                jg.A_Text(0, x, y, 1, 0, u"部屋");
+                break;
+            case 1:
+                jg.A_Circle(x, y, 50);
+                break;
+            case 2:
+                jg.A_Mark(x, y, 1, 0, -4);
+                break;
+            case 3:
+                jg.A_Solid3(x, y, x + 10, y, x, y + 10);
+                break;
+            default:
+                jg.A_Line(x, y, x + 1000.125, y - 250.5);
         }
     }
 }

@@ -67,11 +67,15 @@ int Spawn(const std::string& exe, const char* arg) {
 // A host folder with the executable and 99 indicated points (a star).
 std::string HostFolder() {
     static const std::string dir = [] {
-        auto d = std::filesystem::temp_directory_path() / ("mivo-bench-host-" + std::to_string(::getpid()));
+        auto d = std::filesystem::temp_directory_path() /
+                 ("mivo-bench-host-" + std::to_string(::getpid()));
         std::filesystem::create_directories(d);
-        std::filesystem::copy_file(MIVO_EXE, d / "mivo", std::filesystem::copy_options::overwrite_existing);
-        std::atexit([] { std::filesystem::remove_all(std::filesystem::temp_directory_path() /
-                                                      ("mivo-bench-host-" + std::to_string(::getpid()))); });
+        std::filesystem::copy_file(MIVO_EXE, d / "mivo",
+                                   std::filesystem::copy_options::overwrite_existing);
+        std::atexit([] {
+            std::filesystem::remove_all(std::filesystem::temp_directory_path() /
+                                        ("mivo-bench-host-" + std::to_string(::getpid())));
+        });
         return d.string();
     }();
     return dir;
@@ -82,7 +86,8 @@ void WritePoints(const std::string& dir) {
     out << "hs 100 100 100 100 100 100 100 100 100 100 100 100 100 100 100 100\r\nlg0\r\n";
     for (int i = 1; i <= 99; ++i) {
         double a = 2 * 3.141592653589793 * i / 99, r = (i % 2 ? 30000 : 21000) + 37 * (i % 7);
-        out << "hp" << i << ' ' << std::round(r * std::cos(a)) << ' ' << std::round(r * std::sin(a)) << "\r\n";
+        out << "hp" << i << ' ' << std::round(r * std::cos(a)) << ' ' << std::round(r * std::sin(a))
+            << "\r\n";
     }
 }
 

@@ -13,7 +13,8 @@ extern char** environ;
 namespace {
 
 void BM_Preview50kLines(benchmark::State& state) {
-    auto dir = std::filesystem::temp_directory_path() / ("mivo-preview-bench-" + std::to_string(::getpid()));
+    auto dir = std::filesystem::temp_directory_path() /
+               ("mivo-preview-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     {
         std::ofstream out(dir / "out.txt", std::ios::binary);

@@ -28,20 +28,32 @@ void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 const std::filesystem::path& SampleFile() {
     static const std::filesystem::path path = [] {
-        auto p = std::filesystem::temp_directory_path() / ("mivo-bench-" + std::to_string(::getpid()) + ".txt");
+        auto p = std::filesystem::temp_directory_path() /
+                 ("mivo-bench-" + std::to_string(::getpid()) + ".txt");
         std::string s = "\xEF\xBB\xBF";
         s += "hs 100 100 100 100 100 100 100 100 100 100 100 100 100 100 100 100\r\nlg0\r\nly0\r\n";
         char buf[160];
         for (int i = 0; i < 1000000; ++i) {
             double x = (i % 997) * 12.5, y = (i % 991) * 7.25;
             switch (i % 10) {
-                case 0: std::snprintf(buf, sizeof buf, "lc%d\r\n", 1 + i % 9); break;
-                case 1: std::snprintf(buf, sizeof buf, "ch %.3f %.3f 1 0 \"部屋 %d 和室\r\n", x, y, i); break;
-                case 2: std::snprintf(buf, sizeof buf, "pt %.2f %.2f\r\n", x, y); break;
-                case 3: std::snprintf(buf, sizeof buf, "hp%d %.4f %.4f\r\n", 1 + i % 99, x, y); break;
-                case 4: std::snprintf(buf, sizeof buf, "lt%d\r\n", 1 + i % 9); break;
+                case 0:
+                    std::snprintf(buf, sizeof buf, "lc%d\r\n", 1 + i % 9);
+                    break;
+                case 1:
+                    std::snprintf(buf, sizeof buf, "ch %.3f %.3f 1 0 \"部屋 %d 和室\r\n", x, y, i);
+                    break;
+                case 2:
+                    std::snprintf(buf, sizeof buf, "pt %.2f %.2f\r\n", x, y);
+                    break;
+                case 3:
+                    std::snprintf(buf, sizeof buf, "hp%d %.4f %.4f\r\n", 1 + i % 99, x, y);
+                    break;
+                case 4:
+                    std::snprintf(buf, sizeof buf, "lt%d\r\n", 1 + i % 9);
+                    break;
                 default:
-                    std::snprintf(buf, sizeof buf, "%.4f %.4f %.4f %.4f\r\n", x, y, x + 1000.125, y - 250.5);
+                    std::snprintf(buf, sizeof buf, "%.4f %.4f %.4f %.4f\r\n", x, y, x + 1000.125,
+                                  y - 250.5);
             }
             s += buf;
         }

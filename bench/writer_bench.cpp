@@ -12,11 +12,20 @@ void Fill(TJGdata& jg, int count) {
     for (int i = 0; i < count; ++i) {
         double x = (i % 997) * 12.345678, y = (i % 991) * 7.25;
         switch (i % 8) {
-            case 0: jg.S_Col(1 + i % 9, 0); break;
-            case 1: jg.S_Text(0, x, y, 1, 0, u"部屋 12.5mm^u2"); break;
-            case 2: jg.S_Mark(x, y, 1, 0, -4); break;
-            case 3: jg.S_Solid3(x, y, x + 10, y, x, y + 10); break;
-            default: jg.S_Line(x, y, x + 1000.125, y - 250.5 / 3);
+            case 0:
+                jg.S_Col(1 + i % 9, 0);
+                break;
+            case 1:
+                jg.S_Text(0, x, y, 1, 0, u"部屋 12.5mm^u2");
+                break;
+            case 2:
+                jg.S_Mark(x, y, 1, 0, -4);
+                break;
+            case 3:
+                jg.S_Solid3(x, y, x + 10, y, x, y + 10);
+                break;
+            default:
+                jg.S_Line(x, y, x + 1000.125, y - 250.5 / 3);
         }
     }
 }
@@ -48,7 +57,8 @@ void BM_Commit(benchmark::State& state) {
     jg.S_Init();
     Fill(jg, 1000000);
     jg.MojiCode = state.range(0) != 0;
-    auto file = std::filesystem::temp_directory_path() / ("mivo-commit-" + std::to_string(::getpid()));
+    auto file =
+        std::filesystem::temp_directory_path() / ("mivo-commit-" + std::to_string(::getpid()));
     for (auto _ : state) jg.SaveTempFile(file);
     auto size = std::filesystem::file_size(file);
     std::filesystem::remove(file);

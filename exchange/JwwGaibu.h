@@ -119,8 +119,21 @@ using JwwArray = std::vector<T, BlockAllocator<T>>;
 
 // Entity kind codes, the `yn` of the order list.
 enum : int {
-    kEntLine = 1, kEntCirc, kEntArc, kEntText, kEntPnt, kEntMark, kEntDim, kEntBlk,
-    kEntSld2, kEntSld3, kEntSld4, kEntSldC, kEntSldE, kEntSldO, kEntSldG
+    kEntLine = 1,
+    kEntCirc,
+    kEntArc,
+    kEntText,
+    kEntPnt,
+    kEntMark,
+    kEntDim,
+    kEntBlk,
+    kEntSld2,
+    kEntSld3,
+    kEntSld4,
+    kEntSldC,
+    kEntSldE,
+    kEntSldO,
+    kEntSldG
 };
 
 // Appends one slot by the growth rule: the count goes up by one, and the array
@@ -356,7 +369,7 @@ public:
     std::array<double, 16> LGrpScale;
     double ZumenXsize, ZumenYsize;
     std::array<TJwwMojisyu, 11> Mojisyu;  // 1..10
-    std::array<int, 357> RGB{};            // 1..356; kept by DataInit
+    std::array<int, 357> RGB{};           // 1..356; kept by DataInit
     bool Zusun;
     double AreaX1, AreaY1, AreaX2, AreaY2;
     int CurLGrp, CurLay;
@@ -370,8 +383,8 @@ public:
     bool WidF;
     std::vector<int> LGrpStat;
     std::vector<std::u16string> LGrpName;
-    std::vector<int> LayStat;               // group * 16 + layer
-    std::vector<std::u16string> LayName;    // group * 16 + layer
+    std::vector<int> LayStat;             // group * 16 + layer
+    std::vector<std::u16string> LayName;  // group * 16 + layer
     int EntN;
     JwwArray<TJwwEntNo> EntNo;
     int EntLineN;
@@ -412,4 +425,3 @@ public:
     int aCol;
     int aSCol;
 };
-

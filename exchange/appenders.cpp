@@ -114,7 +114,8 @@ void TJGdata::A_Circle(double ax, double ay, double ar) {
     e.cx = ax, e.cy = ay, e.cr = ar;
 }
 
-void TJGdata::A_Arc(double ax, double ay, double ar, double asa, double aea, double ah, double aka) {
+void TJGdata::A_Arc(double ax, double ay, double ar, double asa, double aea, double ah,
+                    double aka) {
     if (!(ar > kEps)) return;
     if (std::fabs(ah) <= kEps) ah = 1.0;
     auto& e = NewEntity(kEntArc, EntArc, EntArcN);
@@ -247,8 +248,8 @@ void TJGdata::A_Arc(const TJwwEntAttr& at, double ax, double ay, double ar, doub
     ApplyAttr(EntArc, EntArcN, before, at);
 }
 
-void TJGdata::A_Text(const TJwwEntAttr& at, int ano, double ax1, double ay1, double ax2,
-                     double ay2, std::u16string_view am) {
+void TJGdata::A_Text(const TJwwEntAttr& at, int ano, double ax1, double ay1, double ax2, double ay2,
+                     std::u16string_view am) {
     int before = EntTextN;
     A_Text(ano, ax1, ay1, ax2, ay2, am);
     ApplyAttr(EntText, EntTextN, before, at);

@@ -207,21 +207,50 @@ bool TJGdata::S_EntWrite(int position, const Overrides& o) {
     const int i = n.no;
     auto in = [&](int count) { return i >= 0 && i < count; };
     switch (n.yn) {
-        case kEntLine: if (in(EntLineN)) S_EntLine(i, o); break;
-        case kEntCirc: if (in(EntCircN)) S_EntCirc(i, o); break;
-        case kEntArc: if (in(EntArcN)) S_EntArc(i, o); break;
-        case kEntText: if (in(EntTextN)) S_EntText(i, o); break;
-        case kEntPnt: if (in(EntPntN)) S_EntPnt(i, o); break;
-        case kEntMark: if (in(EntMarkN)) S_EntMark(i, o); break;
-        case kEntDim: if (in(EntDimN)) S_EntDim(i, o); break;
-        case kEntSld2: if (in(EntSld2N)) S_EntSld2(i, o); break;
-        case kEntSld3: if (in(EntSld3N)) S_EntSld3(i, o); break;
-        case kEntSld4: if (in(EntSld4N)) S_EntSld4(i, o); break;
-        case kEntSldC: if (in(EntSldCN)) S_EntSldC(i, o); break;
-        case kEntSldE: if (in(EntSldEN)) S_EntSldE(i, o); break;
-        case kEntSldO: if (in(EntSldON)) S_EntSldO(i, o); break;
-        case kEntSldG: if (in(EntSldGN)) S_EntSldG(i, o); break;
-        default: return false;  // block insertions and unknown kinds write nothing
+        case kEntLine:
+            if (in(EntLineN)) S_EntLine(i, o);
+            break;
+        case kEntCirc:
+            if (in(EntCircN)) S_EntCirc(i, o);
+            break;
+        case kEntArc:
+            if (in(EntArcN)) S_EntArc(i, o);
+            break;
+        case kEntText:
+            if (in(EntTextN)) S_EntText(i, o);
+            break;
+        case kEntPnt:
+            if (in(EntPntN)) S_EntPnt(i, o);
+            break;
+        case kEntMark:
+            if (in(EntMarkN)) S_EntMark(i, o);
+            break;
+        case kEntDim:
+            if (in(EntDimN)) S_EntDim(i, o);
+            break;
+        case kEntSld2:
+            if (in(EntSld2N)) S_EntSld2(i, o);
+            break;
+        case kEntSld3:
+            if (in(EntSld3N)) S_EntSld3(i, o);
+            break;
+        case kEntSld4:
+            if (in(EntSld4N)) S_EntSld4(i, o);
+            break;
+        case kEntSldC:
+            if (in(EntSldCN)) S_EntSldC(i, o);
+            break;
+        case kEntSldE:
+            if (in(EntSldEN)) S_EntSldE(i, o);
+            break;
+        case kEntSldO:
+            if (in(EntSldON)) S_EntSldO(i, o);
+            break;
+        case kEntSldG:
+            if (in(EntSldGN)) S_EntSldG(i, o);
+            break;
+        default:
+            return false;  // block insertions and unknown kinds write nothing
     }
     return true;
 }

@@ -28,7 +28,9 @@ struct Pt {
     double x, y;
 };
 
-bool Same(Pt a, Pt b) { return std::fabs(a.x - b.x) <= kSolidTol && std::fabs(a.y - b.y) <= kSolidTol; }
+bool Same(Pt a, Pt b) {
+    return std::fabs(a.x - b.x) <= kSolidTol && std::fabs(a.y - b.y) <= kSolidTol;
+}
 
 }  // namespace
 
@@ -71,7 +73,8 @@ int TJGdata::Tokenize(std::u16string_view line) {
         // Runs of ordinary characters go into the token in one append.
         if (u > u' ' && u != u'"' && u != u'=' && u < 0xD800) {
             size_t e = k + 1;
-            while (e < len && line[e] > u' ' && line[e] != u'"' && line[e] != u'=' && line[e] < 0xD800)
+            while (e < len && line[e] > u' ' && line[e] != u'"' && line[e] != u'=' &&
+                   line[e] < 0xD800)
                 ++e;
             if (i < kMaxTokens) tokens_[size_t(i)].append(line.data() + k, e - k);
             k = e - 1;
@@ -149,8 +152,8 @@ void TJGdata::ReadTempLine(std::u16string_view line) {
 
     // Every keyword starts with a letter or "#": a first token that does not
     // can only be a drawing file name or a line's first coordinate.
-    const bool keyword = (t0[0] >= u'a' && t0[0] <= u'z') || (t0[0] >= u'A' && t0[0] <= u'Z') ||
-                         t0[0] == u'#';
+    const bool keyword =
+        (t0[0] >= u'a' && t0[0] <= u'z') || (t0[0] >= u'A' && t0[0] <= u'Z') || t0[0] == u'#';
 
     // ---- Header records ----
     if (TextPos(u"file=", t0) >= 0) {
@@ -177,7 +180,8 @@ void TJGdata::ReadTempLine(std::u16string_view line) {
     } else if (t0 == u"hn" && n >= 5) {
         AreaX1 = f(1), AreaY1 = f(2), AreaX2 = f(3), AreaY2 = f(4);
     } else if (t0 == u"hrgb" && n >= 9) {
-        for (int k = 1; k < n && k < int(RGB.size()); ++k) RGB[size_t(k)] = iv(k);  // excess ignored
+        for (int k = 1; k < n && k < int(RGB.size()); ++k)
+            RGB[size_t(k)] = iv(k);  // excess ignored
 
         // ---- Layers, attributes and grouping ----
     } else if (StartsWith(t0, u"lgn")) {

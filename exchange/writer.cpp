@@ -22,7 +22,8 @@ void AddInt(std::u16string& s, int v) {
 
 // Lines are built in the object's one reused text and copied into the buffer,
 // so that building one costs no allocation. Each is sent before the next is built.
-std::u16string& Reals(std::u16string& s, std::u16string_view word, std::initializer_list<double> values) {
+std::u16string& Reals(std::u16string& s, std::u16string_view word,
+                      std::initializer_list<double> values) {
     s = word;
     for (double v : values) Add(s, v);
     return s;
@@ -151,8 +152,7 @@ void TJGdata::S_Wid(int wid) {
 void TJGdata::S_Mjs(int mjs, double mw, double mh, double md, int col, int mode) {
     if (mode == 1) col = MapColCode(col);
     ResolveStyle(mjs, mw, mh, md, col);
-    bool freeChanged =
-        mjs == 0 && (mw != w_MjsW || mh != w_MjsH || md != w_MjsD || col != w_MjsC);
+    bool freeChanged = mjs == 0 && (mw != w_MjsW || mh != w_MjsH || md != w_MjsD || col != w_MjsC);
     if (!w_FlgMjs && mjs == w_Mjs && !freeChanged) return;
     if (mjs != 0) {
         SendMem(u"cn" + IntToText(mjs));
@@ -312,8 +312,8 @@ void TJGdata::S_Solid3(double x1, double y1, double x2, double y2, double x3, do
     SendMem(Reals(line_, u"sl", {x1, y1, x2, y2, x3, y3}));
 }
 
-void TJGdata::S_Solid4(double x1, double y1, double x2, double y2, double x3, double y3,
-                       double x4, double y4) {
+void TJGdata::S_Solid4(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                       double y4) {
     if (Same(x2, y2, x1, y1)) return S_Solid3(x1, y1, x3, y3, x4, y4);
     if (Same(x3, y3, x1, y1)) return;
     if (Same(x4, y4, x1, y1)) return S_Solid3(x1, y1, x2, y2, x3, y3);

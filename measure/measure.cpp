@@ -83,9 +83,7 @@ void MeasureRing(TJGdata& jg, const DrawSettings& st, const std::vector<T1paFiel
 
 }  // namespace
 
-double DrawingScale(const TJGdata& jg) {
-    return jg.Zusun ? 1.0 : GroupScale(jg, jg.CurLGrp);
-}
+double DrawingScale(const TJGdata& jg) { return jg.Zusun ? 1.0 : GroupScale(jg, jg.CurLGrp); }
 
 void MeasurePoints(TJGdata& jg, const DrawSettings& st) {
     const double s = DrawingScale(jg);

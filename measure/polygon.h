@@ -12,8 +12,7 @@ bool Coincide(const T1paField& p, const T1paField& q, double s);
 // Drops repeated points and points on straight runs, and closes the ring by
 // repeating its first vertex. Writes x and y of dst (grown to n + 1 entries
 // when smaller) and returns the number of ring entries, closing entry included.
-int PreparePolygon(int n, const std::vector<T1paField>& src, std::vector<T1paField>& dst,
-                   double s);
+int PreparePolygon(int n, const std::vector<T1paField>& src, std::vector<T1paField>& dst, double s);
 
 // True when no two non-adjacent edges of the ring cross, touch or overlap.
 bool IsSimplePolygon(int k, const std::vector<T1paField>& ring, double s);

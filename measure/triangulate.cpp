@@ -119,7 +119,8 @@ private:
         const T1paField& p = P(prev_[size_t(v)]);
         const T1paField& n = P(next_[size_t(v)]);
         const T1paField& c = P(v);
-        angleOk_[size_t(v)] = AngleBetweenDeg(p.x - c.x, p.y - c.y, n.x - c.x, n.y - c.y, angle_[size_t(v)]);
+        angleOk_[size_t(v)] =
+            AngleBetweenDeg(p.x - c.x, p.y - c.y, n.x - c.x, n.y - c.y, angle_[size_t(v)]);
         area2_[size_t(v)] = EarArea2(p, c, n);
         int count = 0, e = first_;
         do {

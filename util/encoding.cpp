@@ -31,22 +31,32 @@ bool AnsiIsCp932() {
 // Single bytes that the Windows table of code page 932 maps but iconv rejects.
 int Cp932ExtraByteToUnit(unsigned char b) {
     switch (b) {
-        case 0x80: return 0x0080;
-        case 0xA0: return 0xF8F0;
-        case 0xFD: return 0xF8F1;
-        case 0xFE: return 0xF8F2;
-        case 0xFF: return 0xF8F3;
+        case 0x80:
+            return 0x0080;
+        case 0xA0:
+            return 0xF8F0;
+        case 0xFD:
+            return 0xF8F1;
+        case 0xFE:
+            return 0xF8F2;
+        case 0xFF:
+            return 0xF8F3;
     }
     return -1;
 }
 
 int Cp932ExtraUnitToByte(char16_t u) {
     switch (u) {
-        case 0x0080: return 0x80;
-        case 0xF8F0: return 0xA0;
-        case 0xF8F1: return 0xFD;
-        case 0xF8F2: return 0xFE;
-        case 0xF8F3: return 0xFF;
+        case 0x0080:
+            return 0x80;
+        case 0xF8F0:
+            return 0xA0;
+        case 0xF8F1:
+            return 0xFD;
+        case 0xF8F2:
+            return 0xFE;
+        case 0xF8F3:
+            return 0xFF;
     }
     return -1;
 }
@@ -177,10 +187,18 @@ void DecodeAnsi(std::string_view in, std::u16string& out) {
 
 void Decode(std::string_view in, TextEncoding enc, std::u16string& out) {
     switch (enc) {
-        case TextEncoding::Utf8Bom: DecodeUtf8(in, out); break;
-        case TextEncoding::Utf16LE: DecodeUtf16(in, false, out); break;
-        case TextEncoding::Utf16BE: DecodeUtf16(in, true, out); break;
-        case TextEncoding::Ansi: DecodeAnsi(in, out); break;
+        case TextEncoding::Utf8Bom:
+            DecodeUtf8(in, out);
+            break;
+        case TextEncoding::Utf16LE:
+            DecodeUtf16(in, false, out);
+            break;
+        case TextEncoding::Utf16BE:
+            DecodeUtf16(in, true, out);
+            break;
+        case TextEncoding::Ansi:
+            DecodeAnsi(in, out);
+            break;
     }
 }
 
@@ -222,10 +240,10 @@ void EncodeAnsi(std::u16string_view in, std::string& out) {
         }
         // One character (a surrogate pair counts as one) at a time, so that an
         // unmappable one becomes exactly one "?".
-        size_t units = (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && in[i + 1] >= 0xDC00 &&
-                        in[i + 1] <= 0xDFFF)
-                           ? 2
-                           : 1;
+        size_t units =
+            (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && in[i + 1] >= 0xDC00 && in[i + 1] <= 0xDFFF)
+                ? 2
+                : 1;
         int extra = AnsiIsCp932() ? Cp932ExtraUnitToByte(c) : -1;
         iconv_t cd = Converter(true);
         bool done = false;

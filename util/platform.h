@@ -4,8 +4,8 @@
 
 #include <filesystem>
 #include <functional>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "util/text.h"
 
@@ -43,5 +43,7 @@ struct BlockAllocator {
     T* allocate(std::size_t n) { return static_cast<T*>(AllocateBlock(n * sizeof(T))); }
     void deallocate(T* p, std::size_t n) { FreeBlock(p, n * sizeof(T)); }
     template <class U>
-    bool operator==(const BlockAllocator<U>&) const { return true; }
+    bool operator==(const BlockAllocator<U>&) const {
+        return true;
+    }
 };

@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include <climits>
-#include <string_view>
 #include <cstdlib>
 #include <new>
+#include <string_view>
 
 #include "util/encoding.h"
 #include "util/platform.h"
@@ -88,7 +88,9 @@ bool RemoveFile(const std::filesystem::path& path) {
 namespace {
 constexpr std::size_t kLargeBlock = std::size_t(4) << 20;
 constexpr std::size_t kHugePage = std::size_t(2) << 20;
-std::size_t RoundToHugePage(std::size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
+std::size_t RoundToHugePage(std::size_t bytes) {
+    return (bytes + kHugePage - 1) / kHugePage * kHugePage;
+}
 }  // namespace
 
 void* AllocateBlock(std::size_t bytes) {

@@ -120,7 +120,7 @@ bool TextToBool(std::u16string_view s) {
     for (auto& c : u)
         if (c >= u'a' && c <= u'z') c = char16_t(c - u'a' + u'A');
     static constexpr std::u16string_view kTrue[] = {u"T",  u"TR", u"TRU", u"TRUE", u"1",
-                                                    u"１", u"○", u"ON",  u"真",   u"正"};
+                                                    u"１", u"○",  u"ON",  u"真",   u"正"};
     for (auto t : kTrue)
         if (u == t) return true;
     return false;

@@ -5,8 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -86,7 +86,8 @@ bool LineReader::Fill() {
     struct stat st;
     if (::fstat(fd_, &st) == 0 && st.st_size >= 0) {
         off_t at = ::lseek(fd_, 0, SEEK_CUR);
-        if (at >= 0 && st.st_size >= at) want = std::clamp(size_t(st.st_size - at) + 1, size_t(4096), kChunk);
+        if (at >= 0 && st.st_size >= at)
+            want = std::clamp(size_t(st.st_size - at) + 1, size_t(4096), kChunk);
     }
     buf_.resize(old + want);
     ssize_t r;
@@ -110,7 +111,8 @@ size_t LineReader::FindBreak(size_t from) const {
     if (enc_ == TextEncoding::Utf16LE || enc_ == TextEncoding::Utf16BE) {
         const size_t hi = enc_ == TextEncoding::Utf16BE ? 0 : 1;
         for (size_t p = from; p + 1 < n; p += 2)
-            if (bytes_[p + hi] == 0 && (bytes_[p + 1 - hi] == '\r' || bytes_[p + 1 - hi] == '\n')) return p;
+            if (bytes_[p + hi] == 0 && (bytes_[p + 1 - hi] == '\r' || bytes_[p + 1 - hi] == '\n'))
+                return p;
         return n;
     }
     // Neither UTF-8 nor code page 932 uses CR or LF inside a character.
@@ -253,6 +255,7 @@ bool WriteFileReplacing(const std::filesystem::path& path, std::string_view byte
 bool WriteLinesReplacing(const std::filesystem::path& path,
                          std::span<const std::u16string_view> lines, bool utf8Bom) {
     return ReplaceFile(path, [&](int fd) {
-        return EncodeLinesTo(lines, utf8Bom, [&](std::string_view piece) { return WriteAll(fd, piece); });
+        return EncodeLinesTo(lines, utf8Bom,
+                             [&](std::string_view piece) { return WriteAll(fd, piece); });
     });
 }

@@ -77,7 +77,8 @@ void DialogView::PrepareEnvironment() {
 void DialogView::PrepareFonts() {
     // fontconfig does not look where Debian puts the Tahoma of fonts-wine, and
     // does not know the Japanese font's name: register and substitute.
-    for (const char* file : {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"})
+    for (const char* file :
+         {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"})
         if (QFile::exists(file)) QFontDatabase::addApplicationFont(file);
     QFont::insertSubstitutions(QStringLiteral("ＭＳ ゴシック"),
                                {QStringLiteral("IPAGothic"), QStringLiteral("IPAexGothic"),
@@ -110,7 +111,8 @@ DialogView::DialogView(TForm1& form) : QDialog(nullptr), form_(form) {
 
     const char* groupNames[] = {"GroupBox1", "GroupBox2"};
     const QString groupTitles[] = {QStringLiteral("輪郭線"), QStringLiteral("分割線")};
-    const QString labelTexts[] = {QStringLiteral("線色"), QStringLiteral("線種"), QStringLiteral("線幅")};
+    const QString labelTexts[] = {QStringLiteral("線色"), QStringLiteral("線種"),
+                                  QStringLiteral("線幅")};
     for (int g = 0; g < 2; ++g) {
         auto* box = Make<QGroupBox>(panel1, groupNames[g], 8, g == 0 ? 8 : 116, 193, 102);
         box->setTitle(groupTitles[g]);
@@ -122,7 +124,8 @@ DialogView::DialogView(TForm1& form) : QDialog(nullptr), form_(form) {
             combo->setEditable(r == 2);  // the widths are typed or chosen
             combo->setMaxVisibleItems(16);
             combo->setAttribute(Qt::WA_InputMethodEnabled, false);  // digits stay half-width
-            if (combo->lineEdit()) combo->lineEdit()->setAttribute(Qt::WA_InputMethodEnabled, false);
+            if (combo->lineEdit())
+                combo->lineEdit()->setAttribute(Qt::WA_InputMethodEnabled, false);
             combos_[g * 3 + r] = combo;
         }
     }
@@ -150,8 +153,10 @@ DialogView::DialogView(TForm1& form) : QDialog(nullptr), form_(form) {
         const char* text;
         void (TForm1::*handler)();
     } buttons[] = {
-        {"Button3", 40, "→登録", &TForm1::Button3Click}, {"Button4", 77, "←参照", &TForm1::Button4Click},
-        {"Button5", 151, "→登録", &TForm1::Button5Click}, {"Button6", 188, "←参照", &TForm1::Button6Click},
+        {"Button3", 40, "→登録", &TForm1::Button3Click},
+        {"Button4", 77, "←参照", &TForm1::Button4Click},
+        {"Button5", 151, "→登録", &TForm1::Button5Click},
+        {"Button6", 188, "←参照", &TForm1::Button6Click},
         {"Button7", 282, "削除←", &TForm1::Button7Click},
     };
     QPushButton* sideButtons[5];
@@ -169,9 +174,11 @@ DialogView::DialogView(TForm1& form) : QDialog(nullptr), form_(form) {
 
     // Tab order: the outline group, the dividing-line group, the options, the
     // side buttons and the list, then OK and Cancel.
-    QWidget* order[] = {combos_[0], combos_[1], combos_[2], combos_[3], combos_[4], combos_[5],
-                        checks_[0], checks_[1], checks_[2], sideButtons[0], sideButtons[1],
-                        sideButtons[2], sideButtons[3], sideButtons[4], list_, ok_, cancel};
+    QWidget* order[] = {combos_[0],     combos_[1],     combos_[2],     combos_[3],
+                        combos_[4],     combos_[5],     checks_[0],     checks_[1],
+                        checks_[2],     sideButtons[0], sideButtons[1], sideButtons[2],
+                        sideButtons[3], sideButtons[4], list_,          ok_,
+                        cancel};
     for (size_t k = 0; k + 1 < std::size(order); ++k) setTabOrder(order[k], order[k + 1]);
 
     connect(ok_, &QPushButton::clicked, this, [this] {
@@ -183,7 +190,7 @@ DialogView::DialogView(TForm1& form) : QDialog(nullptr), form_(form) {
     connect(swatch_, &ClickLabel::clicked, this, [this] { ChooseColour(); });
 
     for (int k = 0; k < 6; ++k)
-        for (const auto& item : (k == 0 || k == 3 ? form_.controls.ComboBox1.items
+        for (const auto& item : (k == 0 || k == 3   ? form_.controls.ComboBox1.items
                                  : k == 1 || k == 4 ? form_.controls.ComboBox2.items
                                                     : form_.controls.ComboBox3.items))
             combos_[k]->addItem(Q(item));
@@ -229,7 +236,8 @@ void DialogView::Store() {
     c.CheckBox1 = checks_[0]->isChecked();
     c.CheckBox2 = checks_[1]->isChecked();
     c.CheckBox3 = checks_[2]->isChecked();
-    c.ListBox1Index = list_->currentItem() && list_->currentItem()->isSelected() ? list_->currentRow() : -1;
+    c.ListBox1Index =
+        list_->currentItem() && list_->currentItem()->isSelected() ? list_->currentRow() : -1;
 }
 
 void DialogView::Run(void (TForm1::*handler)()) {

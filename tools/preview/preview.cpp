@@ -41,7 +41,16 @@ QPen LinePen(const TJwwEntAttr& at, double scale = 1) {
     pen.setWidthF(std::max(1.0, at.Wid / 10.0) * scale);
     pen.setCapStyle(Qt::FlatCap);
     static const QList<qreal> kDashes[] = {
-        {}, {}, {6, 3}, {12, 4}, {1, 3}, {8, 3, 1, 3}, {8, 3, 1, 3, 1, 3}, {8, 3, 8, 3, 1, 3}, {10, 2, 2, 2}, {4, 2, 1, 2},
+        {},
+        {},
+        {6, 3},
+        {12, 4},
+        {1, 3},
+        {8, 3, 1, 3},
+        {8, 3, 1, 3, 1, 3},
+        {8, 3, 8, 3, 1, 3},
+        {10, 2, 2, 2},
+        {4, 2, 1, 2},
     };
     if (at.Ltp >= 2 && at.Ltp <= 9) pen.setDashPattern(kDashes[at.Ltp]);
     return pen;
@@ -120,7 +129,11 @@ public:
         for (int i = 0; i < jg.EntN; ++i) {
             const auto& n = jg.EntNo[size_t(i)];
             switch (n.yn) {
-                case kEntSld2: Solid(jg.EntSld2[size_t(n.no)], {{jg.EntSld2[size_t(n.no)].x1, jg.EntSld2[size_t(n.no)].y1}, {jg.EntSld2[size_t(n.no)].x2, jg.EntSld2[size_t(n.no)].y2}}); break;
+                case kEntSld2:
+                    Solid(jg.EntSld2[size_t(n.no)],
+                          {{jg.EntSld2[size_t(n.no)].x1, jg.EntSld2[size_t(n.no)].y1},
+                           {jg.EntSld2[size_t(n.no)].x2, jg.EntSld2[size_t(n.no)].y2}});
+                    break;
                 case kEntSld3: {
                     const auto& s = jg.EntSld3[size_t(n.no)];
                     Solid(s, {{s.x1, s.y1}, {s.x2, s.y2}, {s.x3, s.y3}});
@@ -143,15 +156,21 @@ public:
                     p_.drawEllipse(v_.P(c.cx, c.cy), c.cr * v_.scale, c.cr * v_.scale);
                     break;
                 }
-                case kEntArc: Arc(jg.EntArc[size_t(n.no)]); break;
+                case kEntArc:
+                    Arc(jg.EntArc[size_t(n.no)]);
+                    break;
                 case kEntPnt: {
                     const auto& pt = jg.EntPnt[size_t(n.no)];
                     p_.setPen(QPen(CodeColour(pt.att.Col, 0), 3, Qt::SolidLine, Qt::RoundCap));
                     p_.drawPoint(v_.P(pt.px, pt.py));
                     break;
                 }
-                case kEntMark: Mark(jg.EntMark[size_t(n.no)]); break;
-                case kEntText: Text(jg.EntText[size_t(n.no)]); break;
+                case kEntMark:
+                    Mark(jg.EntMark[size_t(n.no)]);
+                    break;
+                case kEntText:
+                    Text(jg.EntText[size_t(n.no)]);
+                    break;
                 case kEntDim: {
                     const auto& d = jg.EntDim[size_t(n.no)];
                     p_.setPen(LinePen(d.lin.att));
@@ -159,7 +178,8 @@ public:
                     Text(d.txt);
                     break;
                 }
-                default: break;
+                default:
+                    break;
             }
         }
     }
@@ -259,8 +279,8 @@ void Banner(QPainter& p, const QStringList& messages, int width) {
     for (int k = 0; k < messages.size(); ++k) p.drawText(QPointF(12, 26 + 22 * k), messages[k]);
 }
 
-void Render(QPainter& p, const TJGdata& out, const std::optional<TJGdata>& in, const QStringList& messages,
-            int width, int height) {
+void Render(QPainter& p, const TJGdata& out, const std::optional<TJGdata>& in,
+            const QStringList& messages, int width, int height) {
     p.setRenderHint(QPainter::Antialiasing);
     p.fillRect(QRect(0, 0, width, height), Qt::white);
     Box box;
@@ -299,7 +319,9 @@ int main(int argc, char** argv) {
         }
     }
     if (files.size() < 2 || width < 16 || height < 16) {
-        std::fprintf(stderr, "usage: mivo-preview [--input HOST_INPUT] [--size WxH] COMMANDS OUT.png [OUT.svg]\n");
+        std::fprintf(
+            stderr,
+            "usage: mivo-preview [--input HOST_INPUT] [--size WxH] COMMANDS OUT.png [OUT.svg]\n");
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
