@@ -32,7 +32,10 @@ bool WriteSettings(const std::filesystem::path& datFile, const Settings& s) {
         IntToText(d.wid1),  IntToText(d.col2),  IntToText(d.ltp2),  IntToText(d.wid2),
         BoolToText(d.chk1), BoolToText(d.chk2), BoolToText(d.chk3), IntToText(d.scol),
     };
-    return WriteFileReplacing(datFile, EncodeLines(lines, true));
+    // A run rewrites the values it read: when the file already holds them,
+    // replacing it would only cost the disk a synchronous flush.
+    std::string bytes = EncodeLines(lines, true);
+    return FileHolds(datFile, bytes) || WriteFileReplacing(datFile, bytes);
 }
 
 std::vector<std::u16string> ReadAttributeList(const std::filesystem::path& file) {

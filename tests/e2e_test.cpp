@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
 
@@ -417,4 +418,18 @@ TEST(EndToEnd, ChainLongerThanAHundredPoints) {
     EXPECT_EQ(marks, 148u);  // every triangle of the 150-gon
     EXPECT_NE(out.find(" 1 0 -6\r\n"), std::string::npos);
     EXPECT_EQ(out.substr(out.size() - 7), "mm^u2\r\n");
+}
+
+// A run leaves a settings file that already holds its values as it is.
+TEST(EndToEnd, UnchangedSettingsFileIsNotReplaced) {
+    HostFolder host;
+    host.SetTemp(kSquarePoints);
+    WriteBytes(host / "mivo.dat", kDefaultSettings);
+    struct stat before, after;
+    ::stat((host / "mivo.dat").c_str(), &before);
+    ASSERT_EQ(host.Run({"1"}), 0);
+    ::stat((host / "mivo.dat").c_str(), &after);
+    EXPECT_EQ(before.st_ino, after.st_ino);
+    EXPECT_EQ(ReadBytes(host / "mivo.dat"), kDefaultSettings);
+    EXPECT_EQ(host.Temp(), kSquareOut);
 }

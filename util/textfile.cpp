@@ -248,6 +248,23 @@ bool ReplaceFile(const std::filesystem::path& path, const std::function<bool(int
 
 }  // namespace
 
+bool FileHolds(const std::filesystem::path& path, std::string_view bytes) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && size_t(st.st_size) == bytes.size();
+    std::string buf(same ? bytes.size() + 1 : 0, '\0');
+    size_t got = 0;
+    while (same && got < buf.size()) {
+        ssize_t r = ::read(fd, buf.data() + got, buf.size() - got);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        got += size_t(r);
+    }
+    ::close(fd);
+    return same && got == bytes.size() && std::string_view(buf.data(), got) == bytes;
+}
+
 bool WriteFileReplacing(const std::filesystem::path& path, std::string_view bytes) {
     return ReplaceFile(path, [&](int fd) { return WriteAll(fd, bytes); });
 }

@@ -59,6 +59,9 @@ std::string EncodeLines(const std::vector<std::u16string>& lines, bool utf8Bom);
 // target that may not be written (read-only, a folder) is a failure and is left
 // as it is. False on any failure; no temporary file is ever left behind.
 bool WriteFileReplacing(const std::filesystem::path& path, std::string_view bytes);
+// True when the file exists and holds exactly these bytes.
+bool FileHolds(const std::filesystem::path& path, std::string_view bytes);
+
 // The same for encoded lines, written in pieces without one big buffer.
 bool WriteLinesReplacing(const std::filesystem::path& path,
                          std::span<const std::u16string_view> lines, bool utf8Bom);
