@@ -4,16 +4,13 @@
 #include <cmath>
 
 #include "exchange/JwwGaibu.h"
+#include "exchange/figures.h"
 #include "measure/geometry.h"
 #include "util/text.h"
 
 namespace {
 
 constexpr double kEps = 1e-10;
-
-bool Same(double xa, double ya, double xb, double yb) {
-    return std::fabs(xa - xb) < kEps && std::fabs(ya - yb) < kEps;
-}
 
 // Gives the entity just stored, if any, the explicit attributes.
 template <class T>
@@ -88,7 +85,7 @@ void TJGdata::A_Attr(int att) {
 // ---- Entity appenders ------------------------------------------------------------
 
 void TJGdata::A_Line(double ax1, double ay1, double ax2, double ay2) {
-    if (Same(ax1, ay1, ax2, ay2)) return;
+    if (SamePoint(ax1, ay1, ax2, ay2)) return;
     auto& e = NewEntity(kEntLine, EntLine, EntLineN);
     e.x1 = ax1, e.y1 = ay1, e.x2 = ax2, e.y2 = ay2;
 }
@@ -134,7 +131,7 @@ void TJGdata::A_Text(int ano, double ax1, double ay1, double ax2, double ay2,
 
 void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1,
                     double tx2, double ty2, std::u16string_view m) {
-    if (Same(lx1, ly1, lx2, ly2) || (std::fabs(tx2) <= kEps && std::fabs(ty2) <= kEps)) return;
+    if (SamePoint(lx1, ly1, lx2, ly2) || (std::fabs(tx2) <= kEps && std::fabs(ty2) <= kEps)) return;
     auto& d = NewEntity(kEntDim, EntDim, EntDimN);
     SetEntAttr(d.lin.att);
     d.lin.CrvNo = 0;
@@ -148,14 +145,14 @@ void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
 }
 
 void TJGdata::A_Solid2(double ax1, double ay1, double ax2, double ay2) {
-    if (Same(ax1, ay1, ax2, ay2)) return;
+    if (SamePoint(ax1, ay1, ax2, ay2)) return;
     auto& e = NewEntity(kEntSld2, EntSld2, EntSld2N);
     e.Color = w_SlCol;
     e.x1 = ax1, e.y1 = ay1, e.x2 = ax2, e.y2 = ay2;
 }
 
 void TJGdata::A_Solid3(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3) {
-    if (Same(ax1, ay1, ax2, ay2) || Same(ax2, ay2, ax3, ay3) || Same(ax3, ay3, ax1, ay1)) return;
+    if (SamePoint(ax1, ay1, ax2, ay2) || SamePoint(ax2, ay2, ax3, ay3) || SamePoint(ax3, ay3, ax1, ay1)) return;
     auto& e = NewEntity(kEntSld3, EntSld3, EntSld3N);
     e.Color = w_SlCol;
     e.x1 = ax1, e.y1 = ay1, e.x2 = ax2, e.y2 = ay2, e.x3 = ax3, e.y3 = ay3;
@@ -163,12 +160,12 @@ void TJGdata::A_Solid3(double ax1, double ay1, double ax2, double ay2, double ax
 
 void TJGdata::A_Solid4(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3,
                        double ax4, double ay4) {
-    if (Same(ax2, ay2, ax1, ay1)) return A_Solid3(ax1, ay1, ax3, ay3, ax4, ay4);
-    if (Same(ax3, ay3, ax1, ay1)) return;
-    if (Same(ax4, ay4, ax1, ay1)) return A_Solid3(ax1, ay1, ax2, ay2, ax3, ay3);
-    if (Same(ax3, ay3, ax2, ay2)) return A_Solid3(ax1, ay1, ax2, ay2, ax4, ay4);
-    if (Same(ax4, ay4, ax2, ay2)) return;
-    if (Same(ax4, ay4, ax3, ay3)) return A_Solid3(ax1, ay1, ax2, ay2, ax3, ay3);
+    const double xs[] = {ax1, ax2, ax3, ax4}, ys[] = {ay1, ay2, ay3, ay4};
+    int k[3];
+    switch (ReduceSolid4(xs, ys, k)) {
+        case 0: return;
+        case 3: return A_Solid3(xs[k[0]], ys[k[0]], xs[k[1]], ys[k[1]], xs[k[2]], ys[k[2]]);
+    }
     auto& e = NewEntity(kEntSld4, EntSld4, EntSld4N);
     e.Color = w_SlCol;
     e.x1 = ax1, e.y1 = ay1, e.x2 = ax2, e.y2 = ay2;
@@ -192,15 +189,9 @@ void TJGdata::A_SolidD(double ax, double ay, double ar, double ah, double aka, d
     e.cx = ax, e.cy = ay, e.cr = ar, e.he = ah, e.ka = aka, e.sa = asa, e.da = ada, e.fl = acod;
 }
 
-namespace {
-bool RingAccepted(double ar, double ah, double ari) {
-    return ar > kEps && ari > kEps && ari < ar - kEps && std::fabs(ah) > kEps;
-}
-}  // namespace
-
 void TJGdata::A_SolidO(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, double ari) {
-    if (!RingAccepted(ar, ah, ari)) return;
+    if (!RingSolidUsable(ar, ah, ari)) return;
     auto& e = NewEntity(kEntSldO, EntSldO, EntSldON);
     e.Color = w_SlCol;
     e.cx = ax, e.cy = ay, e.cr = ar, e.he = ah, e.ka = aka, e.sa = asa, e.da = ada, e.ri = ari;
@@ -208,7 +199,7 @@ void TJGdata::A_SolidO(double ax, double ay, double ar, double ah, double aka, d
 
 void TJGdata::A_SolidG(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, double ari) {
-    if (!RingAccepted(ar, ah, ari)) return;
+    if (!RingSolidUsable(ar, ah, ari)) return;
     auto& e = NewEntity(kEntSldG, EntSldG, EntSldGN);
     e.Color = w_SlCol;
     e.cx = ax, e.cy = ay, e.cr = ar, e.he = ah, e.ka = aka, e.sa = asa, e.da = ada, e.ri = ari;

@@ -3,6 +3,7 @@
 #include <span>
 
 #include "exchange/JwwGaibu.h"
+#include "exchange/figures.h"
 #include "measure/geometry.h"
 #include "util/platform.h"
 #include "util/text.h"
@@ -48,11 +49,6 @@ std::u16string Hex(int v) {
         u >>= 4;
     } while (u);
     return s;
-}
-
-// Two points coincide for the entity commands when both differences are below TOL.
-bool Same(double xa, double ya, double xb, double yb) {
-    return std::fabs(xa - xb) < TOL && std::fabs(ya - yb) < TOL;
 }
 
 }  // namespace
@@ -226,7 +222,7 @@ void TJGdata::S_Attr(int at1, int at2, int at3, int at4, int at5) {
 // ---- Entity commands -----------------------------------------------------------
 
 void TJGdata::S_Line(double x1, double y1, double x2, double y2) {
-    if (Same(x1, y1, x2, y2)) return;
+    if (SamePoint(x1, y1, x2, y2)) return;
     SendMem(Segment(line_, x1, y1, x2, y2));
 }
 
@@ -291,7 +287,7 @@ void TJGdata::S_Text(int no, double x1, double y1, double x2, double y2, std::u1
 
 void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1,
                     double tx2, double ty2, std::u16string_view m) {
-    if (Same(lx1, ly1, lx2, ly2) || !(std::fabs(tx2) > TOL || std::fabs(ty2) > TOL)) return;
+    if (SamePoint(lx1, ly1, lx2, ly2) || !(std::fabs(tx2) > TOL || std::fabs(ty2) > TOL)) return;
     std::u16string text(m);
     if (StripBlanks(m).empty()) text = FloatToText(RoundToGrid(PointDistance(lx1, ly1, lx2, ly2)));
     SendMem(u"msg");
@@ -303,23 +299,23 @@ void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
 }
 
 void TJGdata::S_Solid2(double x1, double y1, double x2, double y2) {
-    if (Same(x1, y1, x2, y2)) return;
+    if (SamePoint(x1, y1, x2, y2)) return;
     SendMem(Reals(line_, u"sl", {x1, y1, x2, y2}));
 }
 
 void TJGdata::S_Solid3(double x1, double y1, double x2, double y2, double x3, double y3) {
-    if (Same(x1, y1, x2, y2) || Same(x2, y2, x3, y3) || Same(x3, y3, x1, y1)) return;
+    if (SamePoint(x1, y1, x2, y2) || SamePoint(x2, y2, x3, y3) || SamePoint(x3, y3, x1, y1)) return;
     SendMem(Reals(line_, u"sl", {x1, y1, x2, y2, x3, y3}));
 }
 
 void TJGdata::S_Solid4(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
                        double y4) {
-    if (Same(x2, y2, x1, y1)) return S_Solid3(x1, y1, x3, y3, x4, y4);
-    if (Same(x3, y3, x1, y1)) return;
-    if (Same(x4, y4, x1, y1)) return S_Solid3(x1, y1, x2, y2, x3, y3);
-    if (Same(x3, y3, x2, y2)) return S_Solid3(x1, y1, x2, y2, x4, y4);
-    if (Same(x4, y4, x2, y2)) return;
-    if (Same(x4, y4, x3, y3)) return S_Solid3(x1, y1, x2, y2, x3, y3);
+    const double xs[] = {x1, x2, x3, x4}, ys[] = {y1, y2, y3, y4};
+    int k[3];
+    switch (ReduceSolid4(xs, ys, k)) {
+        case 0: return;
+        case 3: return S_Solid3(xs[k[0]], ys[k[0]], xs[k[1]], ys[k[1]], xs[k[2]], ys[k[2]]);
+    }
     SendMem(Reals(line_, u"sl", {x1, y1, x2, y2, x3, y3, x4, y4}));
 }
 
@@ -341,20 +337,14 @@ void TJGdata::S_SolidD(double x, double y, double r, double h, double ka, double
     SendMem(s);
 }
 
-namespace {
-bool RingUsable(double r, double h, double ri) {
-    return r > TOL && ri > TOL && ri < r - TOL && std::fabs(h) > TOL;
-}
-}  // namespace
-
 void TJGdata::S_SolidO(double x, double y, double r, double h, double ka, double sa, double da,
                        double ri) {
-    if (!RingUsable(r, h, ri)) return;
+    if (!RingSolidUsable(r, h, ri)) return;
     SendMem(Reals(line_, u"so", {x, y, r, h, ka, sa, da, ri}));
 }
 
 void TJGdata::S_SolidG(double x, double y, double r, double h, double ka, double sa, double da,
                        double ri) {
-    if (!RingUsable(r, h, ri)) return;
+    if (!RingSolidUsable(r, h, ri)) return;
     SendMem(Reals(line_, u"sg", {x, y, r, h, ka, sa, da, ri}));
 }
