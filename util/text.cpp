@@ -111,8 +111,6 @@ std::u16string Scientific(bool negative, const Decimal& dec, char16_t point) {
 
 }  // namespace
 
-std::u16string Ascii(std::string_view s) { return std::u16string(s.begin(), s.end()); }
-
 bool TextToBool(std::u16string_view s) {
     // Only ASCII letters can upper-case into the accepted words, so ASCII casing
     // answers the same as any locale's.
@@ -166,7 +164,11 @@ int TextToInt(std::u16string_view s) {
     return int(v);
 }
 
-std::u16string IntToText(int v) { return Ascii(std::to_string(v)); }
+std::u16string IntToText(int v) {
+    std::u16string out;
+    AppendAscii(out, std::to_string(v));
+    return out;
+}
 
 double TextToFloat(std::u16string_view s) {
     size_t i = 0, n = s.size();

@@ -47,6 +47,3 @@ inline bool IsHalfWidthUnit(char16_t u) {
 }
 
 int MakeRGB(int r, int g, int b);
-
-// ASCII-only helpers for building UTF-16 texts from literals and numbers.
-std::u16string Ascii(std::string_view s);
