@@ -1,50 +1,62 @@
 // mivo: measures a polygon's area and centroid for the host CAD program.
 //   mivo 1   measure the indicated points in JWC_TEMP.TXT
 //   mivo 2   measure the selected lines in JWC_TEMP.TXT
-//   mivo     settings dialog (the program mivo-dialog, started in its place)
-#include <unistd.h>
-
+//   mivo     settings dialog
 #include <cstdio>
 
 #include "app/form.h"
 #include "util/encoding.h"
 #include "util/platform.h"
 
+#ifdef _WIN32
+#include "app/dialog/dialog_win32.h"
+#endif
+
 namespace {
 
-// Replaces this process with the dialog program, looked for beside the
-// executable first and then where the build put it; returns only on failure.
-void RunDialog(const std::filesystem::path& exe, int argc, char** argv) {
-    std::vector<std::filesystem::path> candidates = {exe.parent_path() / "mivo-dialog"};
-#ifdef MIVO_DIALOG_PATH
-    candidates.emplace_back(MIVO_DIALOG_PATH);
-#endif
-    std::string exeArg = exe.string();
-    for (const auto& dialog : candidates) {
-        std::string path = dialog.string();
-        std::vector<char*> args = {path.data(), const_cast<char*>("--exe"), exeArg.data()};
-        for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
-        args.push_back(nullptr);
-        ::execv(path.c_str(), args.data());
-    }
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-    std::vector<std::u16string> args;
-    for (int i = 1; i < argc; ++i) args.push_back(Utf8ToUtf16(argv[i]));
-    std::filesystem::path exe = ExecutablePath();
-    if (exe.empty()) exe = std::filesystem::absolute(argv[0]);
-
+int Run(const std::vector<std::u16string>& args, const std::filesystem::path& exe) {
     if (ModeFromArguments(args) == TForm1::Mode::Dialog) {
-        RunDialog(exe, argc, argv);
+#ifdef _WIN32
+        return RunWin32Dialog(exe, args);
+#else
+        // The dialog is a program of its own, so that the run modes never load
+        // the toolkit: looked for beside the executable, then where the build
+        // put it. It gets mivo's path only: the toolkit must not see our
+        // arguments as its options.
+        std::vector<std::filesystem::path> candidates = {exe.parent_path() / "mivo-dialog"};
+#ifdef MIVO_DIALOG_PATH
+        candidates.emplace_back(MIVO_DIALOG_PATH);
+#endif
+        for (const auto& dialog : candidates) ExecProgram(dialog, {"--exe", exe.native()});
         std::fprintf(
             stderr, "mivo: the settings dialog (mivo-dialog) was not found; nothing was changed\n");
         return 0;
+#endif
     }
     TForm1 form;
     form.FormShow(exe, args);
     form.FormClose();
     return 0;
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// The arguments arrive as UTF-16: a Japanese folder name survives any code page.
+int wmain(int argc, wchar_t** argv) {
+    std::vector<std::u16string> args;
+    for (int i = 1; i < argc; ++i)
+        args.emplace_back(reinterpret_cast<const char16_t*>(argv[i]));
+    std::filesystem::path exe = ExecutablePath();
+    if (exe.empty()) exe = std::filesystem::absolute(argv[0]);
+    return Run(args, exe);
+}
+#else
+int main(int argc, char** argv) {
+    std::vector<std::u16string> args;
+    for (int i = 1; i < argc; ++i) args.push_back(Utf8ToUtf16(argv[i]));
+    std::filesystem::path exe = ExecutablePath();
+    if (exe.empty()) exe = std::filesystem::absolute(argv[0]);
+    return Run(args, exe);
+}
+#endif

@@ -191,6 +191,39 @@ TEST_F(DialogWidgets, CancelEscapeAndCloseBoxWriteNothing) {
     }
 }
 
+// Enter presses the focused button; on any other control it presses OK.
+TEST_F(DialogWidgets, EnterPressesTheFocusedButton) {
+    struct Case {
+        const char* focus;
+        bool closes;
+        std::string temp;  // JWC_TEMP.TXT afterwards
+        int items;         // list entries afterwards
+    } cases[] = {
+        {"Button2", true, kHostFile, 1},
+        {"Button3", false, kHostFile, 2},
+        {"ComboBox2", true, "h#\x90\xDD\x92\xE8\x82\xF0\x8D\x73\x82\xA2\x82\xDC\x82\xB5\x82\xBD\x81\x42\r\n", 1},
+        {"Button1", true, "h#\x90\xDD\x92\xE8\x82\xF0\x8D\x73\x82\xA2\x82\xDC\x82\xB5\x82\xBD\x81\x42\r\n", 1},
+    };
+    for (const auto& c : cases) {
+        TempDir d;
+        WriteBytes(d / "JWC_TEMP.TXT", kHostFile);
+        WriteBytes(d / "mivo.lst", kBom + "C=1 L=1 W=\r\n");
+        TForm1 f;
+        ASSERT_EQ(f.FormShow(d / "mivo", {}), TForm1::Mode::Dialog);
+        DialogView v(f);
+        v.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&v));
+        QApplication::setActiveWindow(&v);
+        QWidget* target = v.findChild<QWidget*>(c.focus);
+        target->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(v.isVisible(), !c.closes) << c.focus;
+        EXPECT_EQ(ReadBytes(d / "JWC_TEMP.TXT"), c.temp) << c.focus;
+        EXPECT_EQ(v.findChild<QListWidget*>("ListBox1")->count(), c.items) << c.focus;
+        if (!c.closes) v.close();
+    }
+}
+
 TEST_F(DialogWidgets, RecallAndDeleteThroughTheList) {
     WriteBytes(dir / "mivo.lst", kBom + "C=12 L=3 W=25\r\nabc\r\n");
     Open();

@@ -61,23 +61,47 @@ TEST(Encoding, Utf8InvalidSequencesBecomeReplacementCharacters) {
     EXPECT_EQ(Utf16ToUtf8(u"𝄞あ"), "\xF0\x9D\x84\x9E\xE3\x81\x82");
 }
 
+// Code page 932 as Windows converts it, without best fit: the same table of
+// cases runs in the Linux and the Windows build.
 TEST(Encoding, Cp932FollowsTheWindowsTable) {
-    std::u16string out;
-    DecodeAnsi("\x82\xA0\x93\xFA\x96\x7B\xB1\x5C~", out);
-    EXPECT_EQ(out, u"あ日本ｱ\\~");
-    DecodeAnsi("\x80\xA0\xFD\xFE\xFF", out);
-    EXPECT_EQ(out, u"\u0080\uF8F0\uF8F1\uF8F2\uF8F3");
-    DecodeAnsi("a\x82", out);  // a lead byte without its trail byte
-    EXPECT_EQ(out, u"a\uFFFD");
-    DecodeAnsi("\x82\x20z", out);  // an invalid trail byte
-    EXPECT_EQ(out, u"\uFFFD z");
-
-    std::string bytes;
-    EncodeAnsi(u"h#設定を行いました。", bytes);
-    EXPECT_EQ(bytes, "h#\x90\xDD\x92\xE8\x82\xF0\x8D\x73\x82\xA2\x82\xDC\x82\xB5\x82\xBD\x81\x42");
-    bytes.clear();
-    EncodeAnsi(u"a€😀\uF8F0\u0080ｱ", bytes);  // neither € nor the emoji has a CP932 form
-    EXPECT_EQ(bytes, "a??\xA0\x80\xB1");
+    struct Decoding {
+        std::string bytes;
+        std::u16string text;
+    } decodings[] = {
+        {"\x82\xA0\x93\xFA\x96\x7B\xB1\x5C~", u"あ日本ｱ\\~"},
+        {"\x80\xA0\xFD\xFE\xFF", u"\u0080\uF8F0\uF8F1\uF8F2\uF8F3"},  // single bytes beyond JIS
+        {"\x81\x60\x81\x61\x81\x7C\x81\x91\x81\xCA", u"～∥－￠￢"},     // the Windows forms
+        {"\x87\x54\xFA\x4A\xED\x40\xFA\x5C", u"ⅠⅠ纊纊"},  // NEC and IBM extensions
+        {"\xF0\x40\xF9\xFC", u"\uE000\uE757"},                 // user-defined characters
+        {"\x85\x40", u"\u30FB"},          // an unassigned pair: the default character
+        {"a\x82", u"a\u30FB"},             // a lead byte without its trail byte
+        {"\x82\x20z", u"\u30FB z"},        // a lead byte before a byte that cannot trail
+        {"\x82\x0D", u"\u30FB\r"},
+    };
+    for (const auto& d : decodings) {
+        std::u16string out;
+        DecodeAnsi(d.bytes, out);
+        EXPECT_EQ(out, d.text) << ::testing::PrintToString(d.bytes);
+    }
+    struct Encoding {
+        std::u16string text;
+        std::string bytes;
+    } encodings[] = {
+        {u"h#設定を行いました。", "h#\x90\xDD\x92\xE8\x82\xF0\x8D\x73\x82\xA2\x82\xDC\x82\xB5\x82\xBD\x81\x42"},
+        {u"a€😀\uF8F0\u0080ｱ", "a??\xA0\x80\xB1"},  // neither € nor the emoji has a form
+        // Characters with a look-alike in the table are not substituted.
+        {u"¥‾〜‖−¢¬—", "????????"},
+        {u"～∥－￠￢―", "\x81\x60\x81\x61\x81\x7C\x81\x91\x81\xCA\x81\x5C"},
+        // Of several codes for one character, the one Windows writes.
+        {u"≒∵Ⅰⅰ纊￢", "\x81\xE0\x81\xE6\x87\x54\xFA\x40\xFA\x5C\x81\xCA"},
+        {u"\u30FB\uE000", "\x81\x45\xF0\x40"},
+        {u"\xD800x\xDC00", "?x?"},  // lone surrogates
+    };
+    for (const auto& e : encodings) {
+        std::string out;
+        EncodeAnsi(e.text, out);
+        EXPECT_EQ(out, e.bytes) << U8(e.text);
+    }
 }
 
 TEST(Encoding, Utf16OddLengthEndsInAReplacementCharacter) {

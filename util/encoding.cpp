@@ -1,13 +1,9 @@
 #include "util/encoding.h"
 
-#include <errno.h>
-#include <iconv.h>
+#include <array>
+#include <memory>
 
-#include <cstring>
-
-#ifndef MIVO_ANSI_CODEPAGE
-#define MIVO_ANSI_CODEPAGE "CP932"
-#endif
+#include "util/platform.h"
 
 namespace {
 
@@ -23,13 +19,37 @@ void AppendCodePoint(std::u16string& out, uint32_t cp) {
     }
 }
 
-bool AnsiIsCp932() {
-    return std::strcmp(MIVO_ANSI_CODEPAGE, "CP932") == 0 ||
-           std::strcmp(MIVO_ANSI_CODEPAGE, "WINDOWS-31J") == 0;
+// ---- Code page 932, the same on every platform ----
+//
+// Windows' table, without best-fit substitution. One rule for bytes that do not
+// form a character: a lead byte followed by a trail byte whose pair has no
+// character gives U+30FB, the code page's default character, as Windows does;
+// a lead byte followed by a byte that cannot be a trail byte (or by nothing)
+// gives U+30FB alone, and that byte is decoded on its own, so that a broken
+// text never swallows the blank or the digit after it.
+
+#include "util/cp932_table.inc"
+
+constexpr char16_t kCp932Default = 0x30FB;
+
+// Row of kCp932Double for a lead byte, or -1.
+int LeadRow(unsigned char b) {
+    if (b >= 0x81 && b <= 0x9F) return b - 0x81;
+    if (b >= 0xE0 && b <= 0xFC) return b - 0xE0 + 0x1F;
+    return -1;
 }
 
-// Single bytes that the Windows table of code page 932 maps but iconv rejects.
-int Cp932ExtraByteToUnit(unsigned char b) {
+// Column of kCp932Double for a trail byte, or -1.
+int TrailColumn(unsigned char b) {
+    if (b >= 0x40 && b <= 0x7E) return b - 0x40;
+    if (b >= 0x80 && b <= 0xFC) return b - 0x80 + 0x3F;
+    return -1;
+}
+
+// The single bytes above ASCII: half-width katakana, and the five that the
+// Windows table maps one to one onto U+0080 and the private use area.
+int Cp932SingleByteToUnit(unsigned char b) {
+    if (b >= 0xA1 && b <= 0xDF) return 0xFF61 + (b - 0xA1);
     switch (b) {
         case 0x80:
             return 0x0080;
@@ -45,31 +65,90 @@ int Cp932ExtraByteToUnit(unsigned char b) {
     return -1;
 }
 
-int Cp932ExtraUnitToByte(char16_t u) {
-    switch (u) {
-        case 0x0080:
-            return 0x80;
-        case 0xF8F0:
-            return 0xA0;
-        case 0xF8F1:
-            return 0xFD;
-        case 0xF8F2:
-            return 0xFE;
-        case 0xF8F3:
-            return 0xFF;
+void DecodeCp932(std::string_view in, std::u16string& out) {
+    const auto* s = reinterpret_cast<const unsigned char*>(in.data());
+    const size_t n = in.size();
+    for (size_t i = 0; i < n;) {
+        unsigned char b = s[i];
+        if (b < 0x80) {
+            out += char16_t(b);
+            ++i;
+            continue;
+        }
+        int row = LeadRow(b);
+        if (row < 0) {
+            out += char16_t(Cp932SingleByteToUnit(b));  // every other byte is mapped
+            ++i;
+            continue;
+        }
+        int col = i + 1 < n ? TrailColumn(s[i + 1]) : -1;
+        if (col < 0) {
+            out += kCp932Default;
+            ++i;
+            continue;
+        }
+        char16_t u = kCp932Double[row][col];
+        out += u ? u : kCp932Default;
+        i += 2;
     }
-    return -1;
 }
 
-// iconv descriptors are opened on first use only: most exchange files are
-// plain ASCII and never need them.
-iconv_t Converter(bool toAnsi) {
-    static iconv_t dec = iconv_open("UTF-16LE", MIVO_ANSI_CODEPAGE);
-    static iconv_t enc = iconv_open(MIVO_ANSI_CODEPAGE, "UTF-16LE");
-    return toAnsi ? enc : dec;
+// Unicode to code page 932: 0 for "none", a byte below 0x100, or a lead byte
+// times 256 plus a trail byte. Built once, on first use.
+const std::array<uint16_t, 0x10000>& Cp932EncodeTable() {
+    static const std::unique_ptr<std::array<uint16_t, 0x10000>> table = [] {
+        auto t = std::make_unique<std::array<uint16_t, 0x10000>>();
+        t->fill(0);
+        // Where several codes decode to one character, a single byte wins,
+        // then the highest-ranked lead, then the first pair within it.
+        std::array<uint8_t, 0x10000> rankOf{};
+        for (int b = 1; b < 0x100; ++b) {
+            int u = b < 0x80 ? b : Cp932SingleByteToUnit(uint8_t(b));
+            if (u < 0) continue;
+            (*t)[size_t(u)] = uint16_t(b);
+            rankOf[size_t(u)] = 0xFF;
+        }
+        for (int r = 0; r < kCp932Leads; ++r) {
+            for (int c = 0; c < kCp932Trails; ++c) {
+                char16_t u = kCp932Double[r][c];
+                if (!u) continue;
+                uint8_t rank = uint8_t(kCp932Rank[r] + 1);
+                if ((*t)[u] && rankOf[u] >= rank) continue;
+                int trail = c < 0x3F ? 0x40 + c : 0x80 + (c - 0x3F);
+                (*t)[u] = uint16_t(kCp932Lead[r] << 8 | trail);
+                rankOf[u] = rank;
+            }
+        }
+        return t;
+    }();
+    return *table;
 }
 
-bool Valid(iconv_t cd) { return cd != iconv_t(-1); }
+void EncodeCp932(std::u16string_view in, std::string& out) {
+    const auto& table = Cp932EncodeTable();
+    const size_t n = in.size();
+    for (size_t i = 0; i < n; ++i) {
+        char16_t c = in[i];
+        if (c < 0x80) {
+            out += char(c);
+            continue;
+        }
+        // A surrogate pair is one character the code page cannot hold: one "?".
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && in[i + 1] >= 0xDC00 && in[i + 1] <= 0xDFFF)
+            ++i;
+        uint16_t code = (c >= 0xD800 && c <= 0xDFFF) ? 0 : table[c];
+        if (code == 0) {
+            out += '?';
+        } else if (code < 0x100) {
+            out += char(code);
+        } else {
+            out += char(code >> 8);
+            out += char(code & 0xFF);
+        }
+    }
+}
+
+bool AnsiIsCp932() { return AnsiCodePage() == 932; }
 
 }  // namespace
 
@@ -149,6 +228,10 @@ void DecodeUtf16(std::string_view in, bool bigEndian, std::u16string& out) {
 
 void DecodeAnsi(std::string_view in, std::u16string& out) {
     out.clear();
+    if (AnsiIsCp932()) {
+        DecodeCp932(in, out);
+        return;
+    }
     const auto* s = reinterpret_cast<const unsigned char*>(in.data());
     size_t n = in.size(), i = 0;
     while (i < n) {
@@ -156,32 +239,11 @@ void DecodeAnsi(std::string_view in, std::u16string& out) {
             out += char16_t(s[i++]);
             continue;
         }
-        // A run of non-ASCII bytes (with their ASCII trail bytes) through iconv.
+        // A run of non-ASCII bytes (with their ASCII trail bytes) through the system.
         size_t end = i;
         while (end < n && (s[end] >= 0x80 || (end > i && s[end - 1] >= 0x80))) ++end;
-        iconv_t cd = Converter(false);
-        if (!Valid(cd)) {
-            for (; i < end; ++i) out += kReplacement;
-            continue;
-        }
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        while (i < end) {
-            char buf[256];
-            char* src = const_cast<char*>(in.data() + i);
-            size_t srcLeft = end - i;
-            char* dst = buf;
-            size_t dstLeft = sizeof buf;
-            size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-            for (char* p = buf; p + 1 < dst; p += 2)
-                out += char16_t(uint8_t(p[0]) | uint8_t(p[1]) << 8);
-            i = size_t(src - in.data());
-            if (r == size_t(-1) && errno != E2BIG) {  // EILSEQ or a truncated character
-                int extra = AnsiIsCp932() ? Cp932ExtraByteToUnit(s[i]) : -1;
-                out += extra >= 0 ? char16_t(extra) : kReplacement;
-                ++i;
-                iconv(cd, nullptr, nullptr, nullptr, nullptr);
-            }
-        }
+        SystemDecodeAnsi(in.substr(i, end - i), out);
+        i = end;
     }
 }
 
@@ -230,47 +292,18 @@ void EncodeUtf8(std::u16string_view in, std::string& out) {
 }
 
 void EncodeAnsi(std::u16string_view in, std::string& out) {
+    if (AnsiIsCp932()) {
+        EncodeCp932(in, out);
+        return;
+    }
     size_t n = in.size();
     for (size_t i = 0; i < n;) {
-        char16_t c = in[i];
-        if (c < 0x80) {
-            out += char(c);
-            ++i;
-            continue;
-        }
-        // One character (a surrogate pair counts as one) at a time, so that an
-        // unmappable one becomes exactly one "?".
-        size_t units =
-            (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && in[i + 1] >= 0xDC00 && in[i + 1] <= 0xDFFF)
-                ? 2
-                : 1;
-        int extra = AnsiIsCp932() ? Cp932ExtraUnitToByte(c) : -1;
-        iconv_t cd = Converter(true);
-        bool done = false;
-        if (extra >= 0) {
-            out += char(extra);
-            done = true;
-        } else if (Valid(cd)) {
-            char src[4];
-            for (size_t k = 0; k < units; ++k) {
-                src[2 * k] = char(in[i + k] & 0xFF);
-                src[2 * k + 1] = char(in[i + k] >> 8);
-            }
-            char buf[16];
-            char* sp = src;
-            size_t sl = 2 * units;
-            char* dp = buf;
-            size_t dl = sizeof buf;
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-            if (iconv(cd, &sp, &sl, &dp, &dl) != size_t(-1) && sl == 0) {
-                char* fp = dp;  // flush any shift state
-                iconv(cd, nullptr, nullptr, &fp, &dl);
-                out.append(buf, size_t(fp - buf));
-                done = true;
-            }
-        }
-        if (!done) out += '?';
-        i += units;
+        size_t end = i;
+        while (end < n && in[end] < 0x80) ++end;
+        for (; i < end; ++i) out += char(in[i]);
+        while (end < n && in[end] >= 0x80) ++end;
+        if (end > i) SystemEncodeAnsi(in.substr(i, end - i), out);
+        i = end;
     }
 }
 

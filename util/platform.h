@@ -1,23 +1,50 @@
-// The few operating-system services the tool needs, behind one narrow layer so
-// that another platform only has to provide this file's functions.
+// The operating-system services the tool needs, behind one narrow layer:
+// platform_posix.cpp and platform_windows.cpp each provide every function
+// here, and no other file of the tool includes a system header.
+//
+// Paths are std::filesystem::path (UTF-16 on Windows, bytes on POSIX); texts
+// crossing the layer are UTF-16 or UTF-8.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "util/text.h"
+// ---- Regional settings and the keyboard ----------------------------------------
 
-// The user's regional decimal and thousands separators (POSIX: LC_NUMERIC of
-// the environment's locale, looked up once).
+// Regional number separators. thousands == 0 means "none".
+struct NumberSeparators {
+    char16_t decimal = u'.';
+    char16_t thousands = u',';
+};
+
+// The user's regional decimal and thousands separators, looked up once
+// (Windows: the user's locale; POSIX: LC_NUMERIC of the environment's locale).
 NumberSeparators RegionalSeparators();
 
-// True when the Escape key is held down now. The platform may have no key
-// state to ask (POSIX): it then answers false unless a probe is installed,
-// which tests and embedding programs use.
+// True when the Escape key is held down now. Where there is no key state to
+// ask (POSIX) the answer is false unless a probe is installed; tests and
+// embedding programs install one.
 bool EscPressed();
 void SetEscProbe(std::function<bool()> probe);
+
+// ---- The exchange file's code page -----------------------------------------------
+
+// The system's ANSI code page: 932 for the Japanese one, which the tool
+// converts with its own table on every platform; another number (or 0 for one
+// known only by name) for a code page the system converts below.
+int AnsiCodePage();
+// Conversions in a code page other than 932. Decoding never fails: an invalid
+// byte becomes U+FFFD. Encoding writes "?" for a character the code page cannot
+// hold exactly (no best-fit substitution). Both append to `out`.
+void SystemDecodeAnsi(std::string_view in, std::u16string& out);
+void SystemEncodeAnsi(std::u16string_view in, std::string& out);
+
+// ---- Files -----------------------------------------------------------------------
 
 // Full path of the running executable, links resolved; empty when unknown.
 std::filesystem::path ExecutablePath();
@@ -27,9 +54,70 @@ bool TextFileExists(const std::filesystem::path& path);
 // Deletes a file; false for an empty path or when the deletion fails.
 bool RemoveFile(const std::filesystem::path& path);
 
-// Memory for large arrays. Big blocks come straight from the system with huge
-// pages requested, which makes filling them several times faster where page
-// faults are costly; small ones from the heap. The size must be passed back.
+// A regular file open for reading, in binary, with 64-bit sizes. Other
+// processes may go on reading, writing and deleting it.
+class InputFile {
+public:
+    // Nothing when the path is not a regular file or cannot be opened.
+    static std::optional<InputFile> Open(const std::filesystem::path& path);
+    InputFile(InputFile&& other) noexcept;
+    InputFile& operator=(InputFile&& other) noexcept;
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+    ~InputFile();
+
+    // Reads up to n bytes: the count, 0 at the end, -1 when reading fails.
+    std::int64_t Read(char* buf, std::size_t n);
+    // The bytes from the read position to the end; -1 when unknown.
+    std::int64_t Remaining() const;
+
+private:
+    explicit InputFile(std::intptr_t handle) : handle_(handle) {}
+    void Close();
+    std::intptr_t handle_;
+};
+
+// Receives the new content piece by piece; false stops the write.
+using ByteSink = std::function<bool(std::string_view)>;
+
+// Replaces a file's content so that no reader ever sees a partly written
+// file: `produce` writes into a temporary file in the same folder, which then
+// replaces the target. A folder that refuses new files gets an in-place write.
+// A target that may not be written (read-only, a folder, held open by another
+// program) is a failure and is left as it is. False on any failure, and no
+// temporary file is ever left behind.
+bool ReplaceFileContent(const std::filesystem::path& path,
+                        const std::function<bool(const ByteSink&)>& produce);
+
+// ---- Processes -------------------------------------------------------------------
+
+// Runs a program in this process's place, with the arguments (UTF-8) after
+// its path; returns only when it could not be started. POSIX replaces the
+// process image; Windows waits for the program and exits with its code.
+void ExecProgram(const std::filesystem::path& program, const std::vector<std::string>& args);
+
+// A started program. `environment` holds "NAME=value" entries; empty means
+// this process's environment.
+struct ChildProcess {
+    std::intptr_t handle = -1;
+    std::int64_t id = -1;
+};
+ChildProcess StartProgram(const std::filesystem::path& program,
+                          const std::vector<std::string>& args,
+                          const std::vector<std::string>& environment = {});
+// The exit code; -1 when it did not exit normally or could not be started,
+// -2 when `timeoutMs` (≥ 0) passed first (the program keeps running).
+int WaitProgram(ChildProcess& child, int timeoutMs = -1);
+void KillProgram(ChildProcess& child);
+// This process's environment, as "NAME=value" entries in UTF-8.
+std::vector<std::string> CurrentEnvironment();
+
+// ---- Memory ----------------------------------------------------------------------
+
+// Memory for large arrays. Big blocks come straight from the system (POSIX
+// asks for huge pages, which makes filling them several times faster where
+// page faults are costly); small ones from the heap. The size must be passed
+// back.
 void* AllocateBlock(std::size_t bytes);
 void FreeBlock(void* p, std::size_t bytes);
 

@@ -1,16 +1,31 @@
+// The platform layer on POSIX systems (Linux).
+#include <errno.h>
+#include <fcntl.h>
+#include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <new>
-#include <string_view>
 
 #include "util/encoding.h"
 #include "util/platform.h"
+
+extern char** environ;
+
+#ifndef MIVO_ANSI_CODEPAGE
+#define MIVO_ANSI_CODEPAGE "CP932"
+#endif
+
+// ---- Regional settings and the keyboard ----------------------------------------
 
 namespace {
 
@@ -26,9 +41,6 @@ char16_t SingleUnit(const char* s, char16_t fallback) {
     return u.size() == 1 ? u[0] : fallback;
 }
 
-}  // namespace
-
-namespace {
 // The C locale's numeric conventions need no locale files: skip loading them.
 bool NumericLocaleIsC() {
     const char* name = nullptr;
@@ -40,6 +52,7 @@ bool NumericLocaleIsC() {
     std::string_view n(name);
     return n == "C" || n == "POSIX" || n.substr(0, 2) == "C.";
 }
+
 }  // namespace
 
 NumberSeparators RegionalSeparators() {
@@ -67,6 +80,94 @@ bool EscPressed() {
 
 void SetEscProbe(std::function<bool()> probe) { EscProbe() = std::move(probe); }
 
+// ---- The exchange file's code page -----------------------------------------------
+
+int AnsiCodePage() {
+    static const int cp = std::strcmp(MIVO_ANSI_CODEPAGE, "CP932") == 0 ||
+                                  std::strcmp(MIVO_ANSI_CODEPAGE, "WINDOWS-31J") == 0
+                              ? 932
+                              : 0;
+    return cp;
+}
+
+namespace {
+
+// iconv descriptors are opened on first use only: code page 932, the usual
+// one, never needs them.
+iconv_t Converter(bool toAnsi) {
+    static iconv_t dec = iconv_open("UTF-16LE", MIVO_ANSI_CODEPAGE);
+    static iconv_t enc = iconv_open(MIVO_ANSI_CODEPAGE, "UTF-16LE");
+    return toAnsi ? enc : dec;
+}
+
+bool Valid(iconv_t cd) { return cd != iconv_t(-1); }
+
+}  // namespace
+
+void SystemDecodeAnsi(std::string_view in, std::u16string& out) {
+    iconv_t cd = Converter(false);
+    size_t i = 0, n = in.size();
+    if (!Valid(cd)) {
+        for (; i < n; ++i) out += in[i] & 0x80 ? u'\uFFFD' : char16_t(in[i]);
+        return;
+    }
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    while (i < n) {
+        char buf[256];
+        char* src = const_cast<char*>(in.data() + i);
+        size_t srcLeft = n - i;
+        char* dst = buf;
+        size_t dstLeft = sizeof buf;
+        size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+        for (char* p = buf; p + 1 < dst; p += 2)
+            out += char16_t(uint8_t(p[0]) | uint8_t(p[1]) << 8);
+        i = size_t(src - in.data());
+        if (r == size_t(-1) && errno != E2BIG) {  // EILSEQ or a truncated character
+            out += u'\uFFFD';
+            ++i;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+}
+
+void SystemEncodeAnsi(std::u16string_view in, std::string& out) {
+    iconv_t cd = Converter(true);
+    size_t n = in.size();
+    for (size_t i = 0; i < n;) {
+        // One character (a surrogate pair counts as one) at a time, so that an
+        // unmappable one becomes exactly one "?".
+        char16_t c = in[i];
+        size_t units =
+            (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && in[i + 1] >= 0xDC00 && in[i + 1] <= 0xDFFF)
+                ? 2
+                : 1;
+        bool done = false;
+        if (Valid(cd)) {
+            char src[4];
+            for (size_t k = 0; k < units; ++k) {
+                src[2 * k] = char(in[i + k] & 0xFF);
+                src[2 * k + 1] = char(in[i + k] >> 8);
+            }
+            char buf[16];
+            char* sp = src;
+            size_t sl = 2 * units;
+            char* dp = buf;
+            size_t dl = sizeof buf;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            if (iconv(cd, &sp, &sl, &dp, &dl) != size_t(-1) && sl == 0) {
+                char* fp = dp;  // flush any shift state
+                iconv(cd, nullptr, nullptr, &fp, &dl);
+                out.append(buf, size_t(fp - buf));
+                done = true;
+            }
+        }
+        if (!done) out += '?';
+        i += units;
+    }
+}
+
+// ---- Files -----------------------------------------------------------------------
+
 std::filesystem::path ExecutablePath() {
     std::error_code ec;
     auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -84,6 +185,176 @@ bool RemoveFile(const std::filesystem::path& path) {
     if (path.empty()) return false;
     return ::unlink(path.c_str()) == 0;
 }
+
+std::optional<InputFile> InputFile::Open(const std::filesystem::path& path) {
+    // Not blocking: a FIFO must not hang the reader before the type check.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return InputFile(fd);
+}
+
+InputFile::InputFile(InputFile&& o) noexcept : handle_(o.handle_) { o.handle_ = -1; }
+
+InputFile& InputFile::operator=(InputFile&& o) noexcept {
+    if (this != &o) {
+        Close();
+        handle_ = o.handle_;
+        o.handle_ = -1;
+    }
+    return *this;
+}
+
+InputFile::~InputFile() { Close(); }
+
+void InputFile::Close() {
+    if (handle_ >= 0) ::close(int(handle_));
+    handle_ = -1;
+}
+
+std::int64_t InputFile::Read(char* buf, std::size_t n) {
+    if (handle_ < 0) return -1;
+    ssize_t r;
+    do {
+        r = ::read(int(handle_), buf, n);
+    } while (r < 0 && errno == EINTR);
+    return r;
+}
+
+std::int64_t InputFile::Remaining() const {
+    struct stat st;
+    if (handle_ < 0 || ::fstat(int(handle_), &st) != 0) return -1;
+    off_t at = ::lseek(int(handle_), 0, SEEK_CUR);
+    if (at < 0 || st.st_size < at) return -1;
+    return std::int64_t(st.st_size - at);
+}
+
+namespace {
+
+bool WriteAll(int fd, std::string_view bytes) {
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t w = ::write(fd, p, left);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += w;
+        left -= size_t(w);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ReplaceFileContent(const std::filesystem::path& path,
+                        const std::function<bool(const ByteSink&)>& produce) {
+    struct stat st;
+    bool exists = ::stat(path.c_str(), &st) == 0;
+    mode_t mode = 0;
+    if (exists) {
+        // A target we may not write stays as it is, whatever the folder allows.
+        // No write bit at all counts as read-only even for a privileged user.
+        if (S_ISDIR(st.st_mode) || (st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0)
+            return false;
+        mode = st.st_mode & 07777;
+    } else {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+
+    // A short name, so that the temporary file's path is never longer than
+    // the target's, even for a folder near the length limit.
+    std::string tmp = (path.parent_path() / "~XXXXXX").native();
+    int fd = ::mkstemp(tmp.data());
+    if (fd < 0) {
+        if (errno != EACCES && errno != EPERM && errno != EROFS) return false;
+        // The folder refuses new files: write the target in place.
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd < 0) return false;
+        bool ok = produce([fd](std::string_view b) { return WriteAll(fd, b); });
+        return (::close(fd) == 0) && ok;
+    }
+    bool ok = produce([fd](std::string_view b) { return WriteAll(fd, b); }) &&
+              ::fchmod(fd, mode) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (ok && ::rename(tmp.c_str(), path.c_str()) == 0) return true;
+    ::unlink(tmp.c_str());
+    return false;
+}
+
+// ---- Processes -------------------------------------------------------------------
+
+namespace {
+
+std::vector<char*> Argv(const std::string& program, const std::vector<std::string>& args) {
+    std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    return argv;
+}
+
+}  // namespace
+
+void ExecProgram(const std::filesystem::path& program, const std::vector<std::string>& args) {
+    const std::string& p = program.native();
+    ::execv(p.c_str(), Argv(p, args).data());
+}
+
+ChildProcess StartProgram(const std::filesystem::path& program,
+                          const std::vector<std::string>& args,
+                          const std::vector<std::string>& environment) {
+    const std::string& p = program.native();
+    std::vector<char*> envp;
+    for (const auto& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, p.c_str(), nullptr, nullptr, Argv(p, args).data(),
+                      environment.empty() ? environ : envp.data()) != 0)
+        return {};
+    return {pid, pid};
+}
+
+int WaitProgram(ChildProcess& child, int timeoutMs) {
+    if (child.handle <= 0) return -1;
+    pid_t pid = pid_t(child.handle);
+    int status = 0;
+    if (timeoutMs < 0) {
+        while (::waitpid(pid, &status, 0) < 0) {
+            if (errno != EINTR) return -1;
+        }
+    } else {
+        for (int waited = 0;; waited += 5) {
+            pid_t r = ::waitpid(pid, &status, WNOHANG);
+            if (r == pid) break;
+            if (r < 0 && errno != EINTR) return -1;
+            if (waited >= timeoutMs) return -2;
+            struct timespec ts = {0, 5 * 1000 * 1000};
+            ::nanosleep(&ts, nullptr);
+        }
+    }
+    child.handle = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void KillProgram(ChildProcess& child) {
+    if (child.handle > 0) ::kill(pid_t(child.handle), SIGKILL);
+}
+
+std::vector<std::string> CurrentEnvironment() {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    return env;
+}
+
+// ---- Memory ----------------------------------------------------------------------
 
 namespace {
 constexpr std::size_t kLargeBlock = std::size_t(4) << 20;

@@ -8,13 +8,9 @@
 #include <string>
 #include <string_view>
 
-static_assert(sizeof(int) == 4, "the exchange format uses 32-bit integers");
+#include "util/platform.h"
 
-// Regional number separators used by FormatFixed. thousands == 0 means "none".
-struct NumberSeparators {
-    char16_t decimal = u'.';
-    char16_t thousands = u',';
-};
+static_assert(sizeof(int) == 4, "the exchange format uses 32-bit integers");
 
 bool TextToBool(std::u16string_view s);
 std::u16string BoolToText(bool b);

@@ -1,32 +1,7 @@
 #include "util/textfile.h"
 
-#include <errno.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
-
-namespace {
-
-bool WriteAll(int fd, std::string_view bytes) {
-    const char* p = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t w = ::write(fd, p, left);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += w;
-        left -= size_t(w);
-    }
-    return true;
-}
-
-}  // namespace
 
 std::optional<TextLines> ReadTextLines(const std::filesystem::path& path) {
     auto reader = LineReader::Open(path);
@@ -49,15 +24,10 @@ LineReader::LineReader(std::string_view bytes) : bytes_(bytes) {
 }
 
 std::optional<LineReader> LineReader::Open(const std::filesystem::path& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
+    auto file = InputFile::Open(path);
+    if (!file) return std::nullopt;
     LineReader r;
-    r.fd_ = fd;
+    r.file_ = std::move(file);
     r.eof_ = false;
     while (r.buf_.size() < 3 && r.Fill()) {
     }
@@ -66,14 +36,12 @@ std::optional<LineReader> LineReader::Open(const std::filesystem::path& path) {
 }
 
 LineReader::LineReader(LineReader&& o) noexcept
-    : buf_(std::move(o.buf_)), pos_(o.pos_), fd_(o.fd_), eof_(o.eof_), enc_(o.enc_) {
-    bytes_ = fd_ >= 0 ? std::string_view(buf_) : o.bytes_;
-    o.fd_ = -1;
+    : buf_(std::move(o.buf_)), pos_(o.pos_), file_(std::move(o.file_)), eof_(o.eof_), enc_(o.enc_) {
+    bytes_ = file_ ? std::string_view(buf_) : o.bytes_;
+    o.file_.reset();
 }
 
-LineReader::~LineReader() {
-    if (fd_ >= 0) ::close(fd_);
-}
+LineReader::~LineReader() = default;
 
 bool LineReader::Fill() {
     if (eof_) return false;
@@ -83,23 +51,16 @@ bool LineReader::Fill() {
     // A small file gets a small buffer: zero-filling a whole chunk costs more
     // than reading it.
     size_t want = kChunk;
-    struct stat st;
-    if (::fstat(fd_, &st) == 0 && st.st_size >= 0) {
-        off_t at = ::lseek(fd_, 0, SEEK_CUR);
-        if (at >= 0 && st.st_size >= at)
-            want = std::clamp(size_t(st.st_size - at) + 1, size_t(4096), kChunk);
-    }
+    std::int64_t left = file_->Remaining();
+    if (left >= 0 && uint64_t(left) < kChunk)
+        want = std::clamp(size_t(left) + 1, size_t(4096), kChunk);
     buf_.resize(old + want);
-    ssize_t r;
-    do {
-        r = ::read(fd_, buf_.data() + old, want);
-    } while (r < 0 && errno == EINTR);
+    std::int64_t r = file_->Read(buf_.data() + old, want);
     buf_.resize(old + size_t(r > 0 ? r : 0));
     bytes_ = buf_;
     if (r <= 0) {
         eof_ = true;
-        ::close(fd_);
-        fd_ = -1;
+        file_.reset();
         return false;
     }
     return true;
@@ -208,71 +169,25 @@ std::string EncodeLines(const std::vector<std::u16string>& lines, bool utf8Bom) 
     return EncodeLines(views, utf8Bom);
 }
 
-namespace {
-
-// Replaces the file's content with what `produce` writes to a descriptor.
-bool ReplaceFile(const std::filesystem::path& path, const std::function<bool(int)>& produce) {
-    struct stat st;
-    bool exists = ::stat(path.c_str(), &st) == 0;
-    mode_t mode = 0;
-    if (exists) {
-        // A target we may not write stays as it is, whatever the folder allows.
-        // No write bit at all counts as read-only even for a privileged user.
-        if (S_ISDIR(st.st_mode) || (st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0)
-            return false;
-        mode = st.st_mode & 07777;
-    } else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-
-    // A short name, so that the temporary file's path is never longer than
-    // the target's, even for a folder near the length limit.
-    std::string tmp = (path.parent_path() / "~XXXXXX").string();
-    int fd = ::mkstemp(tmp.data());
-    if (fd < 0) {
-        if (errno != EACCES && errno != EPERM && errno != EROFS) return false;
-        // The folder refuses new files: write the target in place.
-        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd < 0) return false;
-        bool ok = produce(fd);
-        return (::close(fd) == 0) && ok;
-    }
-    bool ok = produce(fd) && ::fchmod(fd, mode) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok && ::rename(tmp.c_str(), path.c_str()) == 0) return true;
-    ::unlink(tmp.c_str());
-    return false;
-}
-
-}  // namespace
-
 bool FileHolds(const std::filesystem::path& path, std::string_view bytes) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st;
-    bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && size_t(st.st_size) == bytes.size();
-    std::string buf(same ? bytes.size() + 1 : 0, '\0');
+    auto file = InputFile::Open(path);
+    if (!file || file->Remaining() != std::int64_t(bytes.size())) return false;
+    std::string buf(bytes.size() + 1, '\0');  // one more: a file that grew meanwhile differs
     size_t got = 0;
-    while (same && got < buf.size()) {
-        ssize_t r = ::read(fd, buf.data() + got, buf.size() - got);
-        if (r < 0 && errno == EINTR) continue;
+    while (got < buf.size()) {
+        std::int64_t r = file->Read(buf.data() + got, buf.size() - got);
         if (r <= 0) break;
         got += size_t(r);
     }
-    ::close(fd);
-    return same && got == bytes.size() && std::string_view(buf.data(), got) == bytes;
+    return got == bytes.size() && std::string_view(buf.data(), got) == bytes;
 }
 
 bool WriteFileReplacing(const std::filesystem::path& path, std::string_view bytes) {
-    return ReplaceFile(path, [&](int fd) { return WriteAll(fd, bytes); });
+    return ReplaceFileContent(path, [&](const ByteSink& sink) { return sink(bytes); });
 }
 
 bool WriteLinesReplacing(const std::filesystem::path& path,
                          std::span<const std::u16string_view> lines, bool utf8Bom) {
-    return ReplaceFile(path, [&](int fd) {
-        return EncodeLinesTo(lines, utf8Bom,
-                             [&](std::string_view piece) { return WriteAll(fd, piece); });
-    });
+    return ReplaceFileContent(
+        path, [&](const ByteSink& sink) { return EncodeLinesTo(lines, utf8Bom, sink); });
 }

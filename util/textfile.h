@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "util/encoding.h"
+#include "util/platform.h"
 
 // Splits text into decoded lines after the byte-order mark, which decides the
 // encoding. Lines end at CR LF, a lone CR or a lone LF; a break at the very
@@ -35,7 +36,7 @@ private:
     std::string buf_;         // streaming: the unread part of the file
     std::string_view bytes_;  // what is split: buf_, or the caller's bytes
     size_t pos_ = 0;
-    int fd_ = -1;
+    std::optional<InputFile> file_;  // streaming: open until the end is read
     bool eof_ = true;
     TextEncoding enc_ = TextEncoding::Ansi;
 };
@@ -54,10 +55,7 @@ std::string EncodeLines(std::span<const std::u16string_view> lines, bool utf8Bom
 std::string EncodeLines(const std::vector<std::u16string>& lines, bool utf8Bom);
 
 // Replaces the file's content so that a reader never sees a partly written
-// file: the bytes go to a temporary file in the same folder, renamed over the
-// target. A folder that refuses the temporary file gets an in-place write. A
-// target that may not be written (read-only, a folder) is a failure and is left
-// as it is. False on any failure; no temporary file is ever left behind.
+// file (ReplaceFileContent gives the rules). False on any failure.
 bool WriteFileReplacing(const std::filesystem::path& path, std::string_view bytes);
 // True when the file exists and holds exactly these bytes.
 bool FileHolds(const std::filesystem::path& path, std::string_view bytes);

@@ -1,7 +1,7 @@
 // mivo-dialog: the settings dialog of mivo, started by mivo (which passes its
 // own path) when it has no run-mode argument. Kept apart so that the run
 // modes never load the user-interface toolkit.
-//   mivo-dialog --exe /path/to/mivo [mivo's arguments]
+//   mivo-dialog [--exe /path/to/mivo]
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
@@ -14,15 +14,11 @@
 
 int main(int argc, char** argv) {
     std::filesystem::path exe;
-    int first = 1;
     if (argc >= 3 && std::strcmp(argv[1], "--exe") == 0) {
         exe = argv[2];
-        first = 3;
     } else {
         exe = ExecutablePath().parent_path() / "mivo";  // started on its own: the mivo beside it
     }
-    std::vector<std::u16string> args;
-    for (int i = first; i < argc; ++i) args.push_back(Utf8ToUtf16(argv[i]));
 
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     if ((!platform || !*platform) && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
@@ -31,15 +27,15 @@ int main(int argc, char** argv) {
     }
 
     DialogView::PrepareEnvironment();
-    QApplication app(argc, argv);
+    // The toolkit sees no arguments: none of ours is one of its options.
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    QApplication app(qtArgc, qtArgv);
     QApplication::setApplicationName(QStringLiteral("mivo - 多角形面積重心"));
     DialogView::PrepareFonts();
 
     TForm1 form;
-    if (form.FormShow(exe, args) != TForm1::Mode::Dialog) {  // a run mode after all
-        form.FormClose();
-        return 0;
-    }
+    form.FormShow(exe, {});
     DialogView view(form);
     view.show();
     app.exec();

@@ -163,7 +163,7 @@ DialogView::DialogView(TForm1& form) : QDialog(nullptr), form_(form) {
     for (int k = 0; k < 5; ++k) {
         auto* b = Make<QPushButton>(panel1, buttons[k].name, 216, buttons[k].top, 73, 31);
         b->setText(QString::fromUtf8(buttons[k].text));
-        b->setAutoDefault(false);
+        b->setAutoDefault(true);  // a focused button takes Enter, as in any dialog
         auto handler = buttons[k].handler;
         connect(b, &QPushButton::clicked, this, [this, handler] { Run(handler); });
         sideButtons[k] = b;
@@ -185,7 +185,7 @@ DialogView::DialogView(TForm1& form) : QDialog(nullptr), form_(form) {
         Store();
         if (form_.Button1Click()) close();
     });
-    cancel->setAutoDefault(false);
+    cancel->setAutoDefault(true);
     connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
     connect(swatch_, &ClickLabel::clicked, this, [this] { ChooseColour(); });
 
