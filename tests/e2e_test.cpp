@@ -1,23 +1,27 @@
 // The real executable run as the host runs it: copied into a folder beside
 // JWC_TEMP.TXT and started with the argument.
 #include <gtest/gtest.h>
-#include <spawn.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <signal.h>
 #include <sys/mount.h>
-#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include <chrono>
-#include <climits>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 
 #include "tests/test_util.h"
+#include "util/platform.h"
+#include "util/text.h"
 #include "util/textfile.h"
-
-extern char** environ;
 
 namespace {
 
@@ -28,6 +32,12 @@ const std::string kSquareOut =
     "lc1\r\nlt1\r\n0 0 10 0\r\n10 0 10 10\r\n10 10 0 10\r\n0 10 0 0\r\n0 10 10 0\r\npn1\r\n"
     "pt 3.33333333333333 3.33333333333333 1 0 -4\r\npt 6.66666666666667 6.66666666666667 1 0 -4\r\n"
     "pt 5 5 1 0 -6\r\ncn\"$\r\ncn1\r\ncc0\r\nch 5 5 1 0 \"100.0000mm^u2\r\n";
+
+#ifdef _WIN32
+const std::string kExeName = "mivo.exe";
+#else
+const std::string kExeName = "mivo";
+#endif
 
 // The executable under test: the build's, or MIVO_E2E_EXE; MIVO_E2E_WRAPPER
 // (for example valgrind with its options) runs it.
@@ -53,58 +63,49 @@ std::vector<std::string> Wrapper() {
     return words;
 }
 
+// Every test's child sees the same regional settings, whatever the machine's.
+const std::vector<std::string> kPinnedLocale = {"LANG=C.UTF-8", "LC_ALL=", "LC_NUMERIC="};
+
 // A host folder holding a copy of the executable.
 class HostFolder {
 public:
     explicit HostFolder(const std::filesystem::path& folder = {}) : folder_(folder) {
         if (!folder_.empty()) std::filesystem::create_directories(folder_);
-        std::filesystem::copy_file(ExecutableUnderTest(), path() / "mivo");
-        std::filesystem::permissions(path() / "mivo", std::filesystem::perms::owner_all |
-                                                          std::filesystem::perms::group_exec |
-                                                          std::filesystem::perms::others_exec |
-                                                          std::filesystem::perms::others_read);
+        std::filesystem::copy_file(ExecutableUnderTest(), exe());
     }
     std::filesystem::path operator/(const std::string& name) const { return path() / name; }
     const std::filesystem::path& path() const { return folder_.empty() ? dir_.path() : folder_; }
+    std::filesystem::path exe() const { return path() / kExeName; }
 
     // Starts the copy with the arguments, in an environment without the
-    // variables named in `unset` and with `extra` added; as the user
-    // "nobody" when asked (and when running as root).
-    pid_t Start(std::vector<std::string> args, std::vector<std::string> extra = {},
-                std::vector<std::string> unset = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"},
-                bool asNobody = false) const {
+    // variables named in `unset` and with `extra` added.
+    ChildProcess Start(std::vector<std::string> args, std::vector<std::string> extra = {},
+                       std::vector<std::string> unset = {"DISPLAY", "WAYLAND_DISPLAY",
+                                                         "QT_QPA_PLATFORM"}) const {
         std::vector<std::string> words = Wrapper();
-        words.push_back((path() / "mivo").string());
+        std::filesystem::path program = exe();
+        if (!words.empty()) {
+            program = words.front();
+            words.erase(words.begin());
+            words.push_back(exe().string());
+        }
         for (auto& a : args) words.push_back(a);
-        std::vector<char*> argv;
-        for (auto& w : words) argv.push_back(w.data());
-        argv.push_back(nullptr);
-        env_.clear();
-        for (char** e = environ; *e; ++e) {
-            std::string var = *e;
+        std::vector<std::string> env;
+        for (auto& var : CurrentEnvironment()) {
             bool drop = false;
             for (auto& u : unset) drop = drop || var.rfind(u + "=", 0) == 0;
-            if (!drop) env_.push_back(var);
+            for (auto& x : kPinnedLocale) drop = drop || var.rfind(x.substr(0, x.find('=') + 1), 0) == 0;
+            if (!drop) env.push_back(var);
         }
-        for (auto& x : extra) env_.push_back(x);
-        std::vector<char*> envp;
-        for (auto& e : env_) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        pid_t pid = ::fork();
-        if (pid == 0) {
-            if (asNobody && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(126);
-            ::execvpe(argv[0], argv.data(), envp.data());
-            ::_exit(127);
-        }
-        return pid;
+        for (auto& x : kPinnedLocale)
+            if (x.back() != '=') env.push_back(x);
+        for (auto& x : extra) env.push_back(x);
+        return StartProgram(program, words, env);
     }
     // Runs the copy with the arguments; the exit code, or -1 when it did not exit.
-    int Run(std::vector<std::string> args) const { return Wait(Start(std::move(args))); }
-    static int Wait(pid_t pid) {
-        if (pid < 0) return -1;
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    int Run(std::vector<std::string> args) const {
+        ChildProcess child = Start(std::move(args));
+        return WaitProgram(child);
     }
     std::string Temp() const { return ReadBytes(path() / "JWC_TEMP.TXT"); }
     void SetTemp(const std::string& bytes) const { WriteBytes(path() / "JWC_TEMP.TXT", bytes); }
@@ -117,7 +118,7 @@ public:
         std::vector<std::string> out;
         for (auto& e : std::filesystem::directory_iterator(path())) {
             std::string name = e.path().filename().string();
-            bool isKnown = name == "mivo";
+            bool isKnown = name == kExeName;
             for (auto k : known) isKnown = isKnown || name == k;
             if (!isKnown) out.push_back(name);
         }
@@ -127,7 +128,6 @@ public:
 private:
     TempDir dir_;
     std::filesystem::path folder_;
-    mutable std::vector<std::string> env_;
 };
 
 const std::string kDefaultSettings =
@@ -207,17 +207,41 @@ TEST(EndToEnd, SettingsFileOptionsAndRewrite) {
     EXPECT_EQ(ReadBytes(host / "mivo.lst"), "C=1 L=2 W=3\r\n");  // run modes never touch it
 }
 
+// The separators the child formats the area with: the pinned C locale on
+// POSIX, the user's regional settings (the same as this process's) on Windows.
+NumberSeparators ChildSeparators() {
+#ifdef _WIN32
+    return RegionalSeparators();
+#else
+    return {u'.', 0};
+#endif
+}
+
+std::string AreaText(double area, NumberSeparators sep) { return U8(FormatFixed(area, 4, sep)) + "mm^u2"; }
+
 TEST(EndToEnd, ScalesWithAndWithoutTheDrawingSizeFlag) {
     const std::string hs = "hs 100 50 100 100 100 100 100 100 100 100 100 100 100 100 100 100\r\nlg0\r\n";
     const std::string lines = "lg1\r\n0 0 50 0\r\n50 0 50 50\r\n50 50 0 50\r\n0 50 0 0\r\n";
     HostFolder host;
     host.SetTemp(hs + lines);
     ASSERT_EQ(host.Run({"2"}), 0);
-    EXPECT_NE(host.Temp().find("ch 50 50 1 0 \"10000.0000mm^u2"), std::string::npos) << host.Temp();
+    EXPECT_NE(host.Temp().find("ch 50 50 1 0 \"" + AreaText(10000, ChildSeparators())), std::string::npos)
+        << host.Temp();
     host.SetTemp(hs + "bz\r\n" + lines);
     ASSERT_EQ(host.Run({"2"}), 0);
     EXPECT_NE(host.Temp().find("ch 0.5 0.5 1 0 \"1.0000mm^u2"), std::string::npos) << host.Temp();
 }
+
+#ifndef _WIN32
+// The area text takes the regional separators of the user's locale.
+TEST(EndToEnd, AreaTextInTheUsersNumberFormat) {
+    HostFolder host;
+    host.SetTemp("hp1 0 0\r\nhp2 100 0\r\nhp3 100 100\r\nhp4 0 100\r\n");
+    ChildProcess child = host.Start({"1"}, {"LC_ALL=ja_JP.UTF-8"});
+    ASSERT_EQ(WaitProgram(child), 0);
+    EXPECT_NE(host.Temp().find("\"10,000.0000mm^u2\r\n"), std::string::npos) << host.Temp();
+}
+#endif
 
 // Without a display the dialog cannot open: nothing is written.
 TEST(EndToEnd, DialogWithoutDisplayWritesNothing) {
@@ -232,6 +256,7 @@ TEST(EndToEnd, DialogWithoutDisplayWritesNothing) {
     }
 }
 
+#ifndef _WIN32
 namespace {
 
 std::string Output(const std::string& command) {
@@ -250,23 +275,20 @@ public:
     XServer() {
         if (!std::filesystem::exists("/usr/bin/Xvfb") || !std::filesystem::exists("/usr/bin/xdotool")) return;
         number_ = 50 + ::getpid() % 400;
-        std::string display = ":" + std::to_string(number_);
-        char* argv[] = {const_cast<char*>("Xvfb"), display.data(), const_cast<char*>("-screen"),
-                        const_cast<char*>("0"), const_cast<char*>("1024x768x24"), nullptr};
-        if (::posix_spawn(&pid_, "/usr/bin/Xvfb", nullptr, nullptr, argv, environ) != 0) pid_ = -1;
-        for (int k = 0; k < 100 && pid_ > 0; ++k) {
+        server_ = StartProgram("/usr/bin/Xvfb", {display(), "-screen", "0", "1024x768x24"});
+        for (int k = 0; k < 100 && ok(); ++k) {
             if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number_))) return;
-            ::usleep(50000);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     }
     ~XServer() {
-        if (pid_ > 0) ::kill(pid_, SIGTERM), ::waitpid(pid_, nullptr, 0);
+        if (ok()) KillProgram(server_), WaitProgram(server_);
     }
-    bool ok() const { return pid_ > 0; }
+    bool ok() const { return server_.handle > 0; }
     std::string display() const { return ":" + std::to_string(number_); }
 
 private:
-    pid_t pid_ = -1;
+    ChildProcess server_;
     int number_ = 0;
 };
 
@@ -275,16 +297,19 @@ private:
 // The real executable without an argument opens the dialog in a real window;
 // the window system's close request closes it and leaves every file as it was.
 TEST(EndToEnd, DialogClosedByTheWindowSystemWritesNothing) {
+#ifndef MIVO_HAS_DIALOG
+    GTEST_SKIP() << "built without the settings dialog (MIVO_WITH_QT=OFF or no Qt 6)";
+#endif
     XServer x;
     if (!x.ok()) GTEST_SKIP() << "no Xvfb and xdotool";
     HostFolder host;
     host.SetTemp(kSquarePoints);
     WriteBytes(host / "mivo.dat", "7\r\n");
     auto started = std::chrono::steady_clock::now();
-    pid_t pid = host.Start({}, {"DISPLAY=" + x.display()});
-    ASSERT_GT(pid, 0);
+    ChildProcess child = host.Start({}, {"DISPLAY=" + x.display()});
+    ASSERT_GT(child.id, 0);
     std::string window = Output("DISPLAY=" + x.display() + " timeout 20 xdotool search --sync --onlyvisible --pid " +
-                                std::to_string(pid) + " 2>/dev/null | head -n 1");
+                                std::to_string(child.id) + " 2>/dev/null | head -n 1");
     auto shown = std::chrono::steady_clock::now();
     ASSERT_FALSE(window.empty());
     std::printf("dialog window visible after %.0f ms\n",
@@ -294,17 +319,18 @@ TEST(EndToEnd, DialogClosedByTheWindowSystemWritesNothing) {
     // A close request that arrives while the window is still being set up may
     // be missed: ask again until the program has ended.
     std::string close = "DISPLAY=" + x.display() + " python3 " MIVO_SOURCE_DIR "/tests/tools/close_window.py " + window;
-    int status = 0;
-    for (int k = 0; k < 50 && ::waitpid(pid, &status, WNOHANG) == 0; ++k) {
+    int code = -2;
+    for (int k = 0; k < 50 && (code = WaitProgram(child, 0)) == -2; ++k) {
         if (std::system(close.c_str()) != 0) break;
-        ::usleep(200000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
-    if (::waitpid(pid, &status, WNOHANG) == 0) ::kill(pid, SIGKILL), ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    if (code == -2 && (code = WaitProgram(child, 1000)) == -2) KillProgram(child), WaitProgram(child);
+    EXPECT_EQ(code, 0);
     EXPECT_EQ(host.Temp(), kSquarePoints);
     EXPECT_EQ(ReadBytes(host / "mivo.dat"), "7\r\n");
     EXPECT_EQ(host.FileCount(), 3);
 }
+#endif
 
 // ---- Faults: in every case the program ends by itself with 0, leaves no
 // temporary or partly written file, and the settings file is either the new
@@ -322,13 +348,16 @@ TEST(Faults, ExchangeFileIsAFolder) {
 TEST(Faults, ExchangeFileIsReadOnly) {
     HostFolder host;
     host.SetTemp(kSquarePoints);
-    ::chmod((host / "JWC_TEMP.TXT").c_str(), 0444);
+    MakeReadOnly(host / "JWC_TEMP.TXT");
     ASSERT_EQ(host.Run({"1"}), 0);
     // It cannot be replaced; the host must not run its own input as commands.
     EXPECT_FALSE(std::filesystem::exists(host / "JWC_TEMP.TXT"));
     EXPECT_EQ(host.Others({"mivo.dat"}), std::vector<std::string>{});
 }
 
+#ifndef _WIN32
+// The child drops to the user "nobody" when running as root: permissions
+// bind only an unprivileged user.
 TEST(Faults, ReadOnlyFolder) {
     TempDir top;
     ::chmod(top.path().c_str(), 0755);
@@ -338,9 +367,18 @@ TEST(Faults, ReadOnlyFolder) {
     ::chmod((host / "JWC_TEMP.TXT").c_str(), 0666);
     ::chmod((host / "mivo.dat").c_str(), 0444);
     ::chmod(host.path().c_str(), 0555);
-    int code = HostFolder::Wait(host.Start({"1"}, {}, {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}, true));
+    ::chmod(host.exe().c_str(), 0755);
+    const bool root = ::geteuid() == 0;
+    if (root && !std::filesystem::exists("/usr/sbin/runuser")) {
+        ::chmod(host.path().c_str(), 0755);
+        GTEST_SKIP() << "cannot run as an unprivileged user without runuser";
+    }
+    ChildProcess child = root ? StartProgram("/usr/sbin/runuser",
+                                             {"-u", "nobody", "--", host.exe().string(), "1"},
+                                             CurrentEnvironment())
+                              : host.Start({"1"});
+    int code = WaitProgram(child);
     ::chmod(host.path().c_str(), 0755);
-    if (code == 126) GTEST_SKIP() << "cannot run as an unprivileged user";
     ASSERT_EQ(code, 0);
     EXPECT_EQ(host.Temp(), kSquareOut);  // written in place
     EXPECT_EQ(ReadBytes(host / "mivo.dat"), "60\r\n");  // read-only: the old one
@@ -376,28 +414,73 @@ TEST(Faults, DiskFull) {
     }
     ::umount(mnt.c_str());
 }
+#endif
+
+#ifdef _WIN32
+// The host still holds the exchange file open without sharing: it can be
+// neither replaced nor deleted, so it stays as the host wrote it, and no
+// temporary file is left.
+TEST(Faults, ExchangeFileHeldOpenWithoutSharing) {
+    HostFolder host;
+    host.SetTemp(kSquarePoints);
+    HANDLE held = ::CreateFileW((host / "JWC_TEMP.TXT").c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    int code = host.Run({"1"});
+    ::CloseHandle(held);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(host.Temp(), kSquarePoints);
+    EXPECT_EQ(host.Others({"JWC_TEMP.TXT", "mivo.dat"}), std::vector<std::string>{});
+}
+
+// A program that reads the exchange file with full sharing keeps it from being
+// replaced, but not from being written: it gets the new content in place.
+TEST(Faults, WritesInPlaceAFileOpenWithSharing) {
+    HostFolder host;
+    host.SetTemp(kSquarePoints);
+    HANDLE reader = ::CreateFileW((host / "JWC_TEMP.TXT").c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    int code = host.Run({"1"});
+    ::CloseHandle(reader);
+    EXPECT_EQ(code, 0);
+    std::string out = host.Temp();
+    EXPECT_EQ(out, kSquareOut);
+    EXPECT_EQ(host.Others({"JWC_TEMP.TXT", "mivo.dat"}), std::vector<std::string>{});
+}
+#endif
 
 TEST(Faults, FolderWithBlanksAndJapanese) {
     TempDir top;
-    HostFolder host(top / "host folder" / "図面 データ");
+    HostFolder host(top / "host folder" / std::filesystem::path(u8"図面 データ"));
     host.SetTemp(kSquarePoints);
     ASSERT_EQ(host.Run({"1"}), 0);
     EXPECT_EQ(host.Temp(), kSquareOut);
     EXPECT_EQ(ReadBytes(host / "mivo.dat"), kDefaultSettings);
 }
 
+// POSIX: the exchange file's path a few bytes short of PATH_MAX. Windows: the
+// longest folder a program can be started from (its path just under the 260
+// characters of MAX_PATH), so that the exchange file's path is past the limit.
 TEST(Faults, FolderNearThePathLengthLimit) {
     TempDir top;
-    // Nested folders until the exchange file's path is a few bytes short of PATH_MAX.
+#ifdef _WIN32
+    const size_t folderLength = 259 - 1 - kExeName.size();
+    const size_t minimum = 260;
+#else
+    const size_t folderLength = 4096 - 1 - std::string("/JWC_TEMP.TXT").size() - 4;
+    const size_t minimum = 4096 - 8;
+#endif
     std::filesystem::path folder = top.path();
-    const size_t limit = PATH_MAX - 1 - std::string("/JWC_TEMP.TXT").size() - 4;
-    while (folder.string().size() + 200 < limit) folder /= std::string(199, 'd');
-    folder /= std::string(limit - folder.string().size() - 1, 'e');
+    while (folder.native().size() + 200 < folderLength) folder /= std::string(199, 'd');
+    folder /= std::string(folderLength - folder.native().size() - 1, 'e');
     HostFolder host(folder);
-    ASSERT_GE((host / "JWC_TEMP.TXT").string().size(), size_t(PATH_MAX) - 8);
+    ASSERT_GE((host / "JWC_TEMP.TXT").native().size(), minimum);
     host.SetTemp(kSquarePoints);
     ASSERT_EQ(host.Run({"1"}), 0);
     EXPECT_EQ(host.Temp(), kSquareOut);
+    EXPECT_EQ(ReadBytes(host / "mivo.dat"), kDefaultSettings);
     EXPECT_EQ(host.Others({"JWC_TEMP.TXT", "mivo.dat"}), std::vector<std::string>{});
 }
 
@@ -405,9 +488,10 @@ TEST(Faults, FolderNearThePathLengthLimit) {
 TEST(EndToEnd, ChainLongerThanAHundredPoints) {
     HostFolder host;
     std::string lines;
+    const double pi = std::acos(-1.0);
     for (int k = 149; k >= 0; --k) {
-        auto x = [](int i) { return std::to_string(std::lround(1000 * std::cos(2 * M_PI * i / 150))); };
-        auto y = [](int i) { return std::to_string(std::lround(1000 * std::sin(2 * M_PI * i / 150))); };
+        auto x = [&](int i) { return std::to_string(std::lround(1000 * std::cos(2 * pi * i / 150))); };
+        auto y = [&](int i) { return std::to_string(std::lround(1000 * std::sin(2 * pi * i / 150))); };
         lines += x(k) + " " + y(k) + " " + x(k + 1) + " " + y(k + 1) + "\r\n";
     }
     host.SetTemp(lines);
@@ -420,16 +504,16 @@ TEST(EndToEnd, ChainLongerThanAHundredPoints) {
     EXPECT_EQ(out.substr(out.size() - 7), "mm^u2\r\n");
 }
 
-// A run leaves a settings file that already holds its values as it is.
+// A run leaves a settings file that already holds its values as it is: its
+// time stamp, set far in the past, stays.
 TEST(EndToEnd, UnchangedSettingsFileIsNotReplaced) {
     HostFolder host;
     host.SetTemp(kSquarePoints);
     WriteBytes(host / "mivo.dat", kDefaultSettings);
-    struct stat before, after;
-    ::stat((host / "mivo.dat").c_str(), &before);
+    auto past = std::filesystem::last_write_time(host / "mivo.dat") - std::chrono::hours(24 * 365);
+    std::filesystem::last_write_time(host / "mivo.dat", past);
     ASSERT_EQ(host.Run({"1"}), 0);
-    ::stat((host / "mivo.dat").c_str(), &after);
-    EXPECT_EQ(before.st_ino, after.st_ino);
+    EXPECT_EQ(std::filesystem::last_write_time(host / "mivo.dat"), past);
     EXPECT_EQ(ReadBytes(host / "mivo.dat"), kDefaultSettings);
     EXPECT_EQ(host.Temp(), kSquareOut);
 }

@@ -1,7 +1,6 @@
 #include "app/settings.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "tests/test_util.h"
 
@@ -58,7 +57,7 @@ TEST(SettingsFile, LineConversions) {
 TEST(SettingsFile, FailedWriteKeepsThePreviousFile) {
     TempDir dir;
     WriteBytes(dir / "mivo.dat", "7\r\n");
-    ::chmod((dir / "mivo.dat").c_str(), 0444);
+    MakeReadOnly(dir / "mivo.dat");
     EXPECT_FALSE(WriteSettings(dir / "mivo.dat", Settings{}));
     EXPECT_EQ(ReadBytes(dir / "mivo.dat"), "7\r\n");
 }

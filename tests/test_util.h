@@ -1,10 +1,10 @@
 // Small helpers shared by the tests.
 #pragma once
 
-#include <unistd.h>
-
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -25,18 +25,35 @@ inline void WriteBytes(const std::filesystem::path& p, std::string_view bytes) {
     out.write(bytes.data(), std::streamsize(bytes.size()));
 }
 
+// Takes every write permission away: on Windows this sets the read-only attribute.
+inline void MakeReadOnly(const std::filesystem::path& p) {
+    namespace fs = std::filesystem;
+    fs::permissions(p, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+}
+
 // A fresh folder under the system's temporary folder, removed afterwards.
 class TempDir {
 public:
     TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "mivo-test-XXXXXX").string();
-        path_ = ::mkdtemp(tmpl.data());
+        static std::mt19937_64 random(
+            std::random_device{}() ^
+            uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
+        const auto base = std::filesystem::temp_directory_path();
+        for (;;) {
+            path_ = base / ("mivo-test-" + std::to_string(random() % 1000000000));
+            if (std::filesystem::create_directory(path_)) break;
+        }
     }
     ~TempDir() {
+        namespace fs = std::filesystem;
         std::error_code ec;
-        std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ec);
-        std::filesystem::remove_all(path_, ec);
+        // Read-only files and folders a test left must not keep it from going.
+        for (auto it = fs::recursive_directory_iterator(path_, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(path_, ec);
     }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;

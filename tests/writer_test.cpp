@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <functional>
 
@@ -213,7 +215,7 @@ TEST(Commit, FailuresLeaveNoPartialOrTemporaryFile) {
     // A read-only target in a writable folder is removed, never executed again.
     auto ro = dir / "ro.txt";
     WriteBytes(ro, "hp1 0 0\r\n");
-    ::chmod(ro.c_str(), 0444);
+    MakeReadOnly(ro);
     EXPECT_FALSE(jg.SaveTempFile(ro));
     EXPECT_FALSE(std::filesystem::exists(ro));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
@@ -222,6 +224,9 @@ TEST(Commit, FailuresLeaveNoPartialOrTemporaryFile) {
 // Permissions bind only an unprivileged user; as root the cases run in a child
 // that drops to "nobody".
 TEST(Commit, ReadOnlyFolder) {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs POSIX permissions and setuid: Windows folders have no read-only bit";
+#else
     TempDir dir;
     auto sub = dir / "host";
     std::filesystem::create_directory(sub);
@@ -251,4 +256,5 @@ TEST(Commit, ReadOnlyFolder) {
     EXPECT_EQ(ReadBytes(sub / "JWC_TEMP.TXT"), "h#done\r\n");
     EXPECT_EQ(ReadBytes(sub / "RO.TXT"), "keep\r\n");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(sub), {}), 2);
+#endif
 }

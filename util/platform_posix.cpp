@@ -2,7 +2,6 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <iconv.h>
-#include <langinfo.h>
 #include <locale.h>
 #include <signal.h>
 #include <spawn.h>
@@ -57,17 +56,19 @@ bool NumericLocaleIsC() {
 
 NumberSeparators RegionalSeparators() {
     static const NumberSeparators sep = [] {
-        NumberSeparators r;
         if (NumericLocaleIsC()) return NumberSeparators{u'.', 0};
-        // A program that never calls setlocale sees only the C locale; ask for
-        // the environment's numeric conventions explicitly.
-        locale_t loc = newlocale(LC_NUMERIC_MASK, "", locale_t(0));
-        if (!loc) return r;
-        const char* radix = nl_langinfo_l(RADIXCHAR, loc);
-        const char* thousands = nl_langinfo_l(THOUSEP, loc);
-        r.decimal = SingleUnit(radix, u'.');
+        // A program that never calls setlocale sees only the C locale: take
+        // the environment's numeric conventions for a moment, then go back,
+        // so that nothing else in the program depends on the locale.
+        // (nl_langinfo_l of a newlocale answers no thousands separator in a
+        // statically linked program; localeconv answers correctly.)
+        NumberSeparators r;
+        if (!::setlocale(LC_NUMERIC, "")) return r;
+        const struct lconv* conv = ::localeconv();
+        r.decimal = SingleUnit(conv->decimal_point, u'.');
+        const char* thousands = conv->thousands_sep;
         r.thousands = (thousands && *thousands) ? SingleUnit(thousands, u',') : 0;
-        freelocale(loc);
+        ::setlocale(LC_NUMERIC, "C");
         return r;
     }();
     return sep;

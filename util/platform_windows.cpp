@@ -1,0 +1,380 @@
+// The platform layer on Windows. Paths are wide everywhere, and long ones
+// (past the 260-character limit) take the "\\?\" form.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <cstdlib>
+#include <new>
+
+#include "util/encoding.h"
+#include "util/platform.h"
+
+namespace {
+
+std::wstring Wide(std::u16string_view s) { return std::wstring(s.begin(), s.end()); }
+std::wstring Wide(std::string_view utf8) { return Wide(Utf8ToUtf16(utf8)); }
+std::string Utf8(std::wstring_view s) {
+    return Utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(s.data()), s.size()));
+}
+
+// The form a file function takes: absolute paths near or past MAX_PATH get the
+// "\\?\" prefix, which lifts the limit but also every rewriting of the path,
+// so it must be absolute, with backslashes and without "." or "..".
+std::wstring Win32Path(const std::filesystem::path& p) {
+    std::wstring s = p.native();
+    // 248: the limit for folders, which are the tighter rule.
+    if (s.size() < 248 || s.rfind(LR"(\\?\)", 0) == 0) return s;
+    std::error_code ec;
+    std::filesystem::path full = std::filesystem::absolute(p, ec);
+    if (ec) return s;
+    s = full.lexically_normal().native();
+    for (auto& c : s)
+        if (c == L'/') c = L'\\';
+    if (s.rfind(LR"(\\)", 0) == 0) return LR"(\\?\UNC\)" + s.substr(2);
+    return LR"(\\?\)" + s;
+}
+
+std::function<bool()>& EscProbe() {
+    static std::function<bool()> probe;
+    return probe;
+}
+
+// One UTF-16 unit from a locale setting, or `fallback` when it is not exactly one.
+char16_t LocaleUnit(LCTYPE type, char16_t fallback, bool emptyIsNone) {
+    wchar_t buf[8];
+    int n = ::GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, type, buf, 8);
+    if (n == 1 && emptyIsNone) return 0;  // only the terminating zero
+    return n == 2 ? char16_t(buf[0]) : fallback;
+}
+
+}  // namespace
+
+// ---- Regional settings and the keyboard ----------------------------------------
+
+NumberSeparators RegionalSeparators() {
+    static const NumberSeparators sep = {LocaleUnit(LOCALE_SDECIMAL, u'.', false),
+                                         LocaleUnit(LOCALE_STHOUSAND, u',', true)};
+    return sep;
+}
+
+bool EscPressed() {
+    auto& probe = EscProbe();
+    if (probe) return probe();
+    return (::GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0;
+}
+
+void SetEscProbe(std::function<bool()> probe) { EscProbe() = std::move(probe); }
+
+// ---- The exchange file's code page -----------------------------------------------
+
+int AnsiCodePage() { return int(::GetACP()); }
+
+void SystemDecodeAnsi(std::string_view in, std::u16string& out) {
+    if (in.empty()) return;
+    int n = ::MultiByteToWideChar(CP_ACP, 0, in.data(), int(in.size()), nullptr, 0);
+    if (n <= 0) {
+        out.append(in.size(), u'\uFFFD');
+        return;
+    }
+    size_t at = out.size();
+    out.resize(at + size_t(n));
+    ::MultiByteToWideChar(CP_ACP, 0, in.data(), int(in.size()),
+                          reinterpret_cast<wchar_t*>(out.data() + at), n);
+}
+
+void SystemEncodeAnsi(std::u16string_view in, std::string& out) {
+    if (in.empty()) return;
+    // A system whose ANSI code page is UTF-8 refuses both the flag and the
+    // default character; it can hold every character anyway.
+    const bool utf8 = ::GetACP() == CP_UTF8;
+    const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
+    const char* defaultChar = utf8 ? nullptr : "?";
+    auto src = reinterpret_cast<const wchar_t*>(in.data());
+    int n = ::WideCharToMultiByte(CP_ACP, flags, src, int(in.size()), nullptr, 0, defaultChar,
+                                  nullptr);
+    if (n <= 0) {
+        out.append(in.size(), '?');
+        return;
+    }
+    size_t at = out.size();
+    out.resize(at + size_t(n));
+    ::WideCharToMultiByte(CP_ACP, flags, src, int(in.size()), out.data() + at, n, defaultChar,
+                          nullptr);
+}
+
+// ---- Files -----------------------------------------------------------------------
+
+std::filesystem::path ExecutablePath() {
+    std::wstring buf(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD n = ::GetModuleFileNameW(nullptr, buf.data(), DWORD(buf.size()));
+        if (n == 0) return {};
+        if (n < buf.size()) {
+            buf.resize(n);
+            break;
+        }
+        if (buf.size() >= 32768) return {};
+        buf.resize(buf.size() * 2);
+    }
+    return std::filesystem::path(buf);
+}
+
+bool TextFileExists(const std::filesystem::path& path) {
+    if (path.empty()) return false;
+    DWORD a = ::GetFileAttributesW(Win32Path(path).c_str());
+    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// As on POSIX, where a file's own permissions do not keep it from being
+// deleted: a read-only file loses the attribute first (and gets it back when
+// it still cannot be deleted).
+bool RemoveFile(const std::filesystem::path& path) {
+    if (path.empty()) return false;
+    const std::wstring p = Win32Path(path);
+    if (::DeleteFileW(p.c_str())) return true;
+    DWORD a = ::GetFileAttributesW(p.c_str());
+    if (a == INVALID_FILE_ATTRIBUTES || !(a & FILE_ATTRIBUTE_READONLY) ||
+        (a & FILE_ATTRIBUTE_DIRECTORY) || !::SetFileAttributesW(p.c_str(), a & ~FILE_ATTRIBUTE_READONLY))
+        return false;
+    if (::DeleteFileW(p.c_str())) return true;
+    ::SetFileAttributesW(p.c_str(), a);
+    return false;
+}
+
+std::optional<InputFile> InputFile::Open(const std::filesystem::path& path) {
+    if (path.empty()) return std::nullopt;
+    HANDLE h = ::CreateFileW(Win32Path(path).c_str(), GENERIC_READ,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
+                             nullptr);
+    if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+    if (::GetFileType(h) != FILE_TYPE_DISK) {  // a device or a pipe
+        ::CloseHandle(h);
+        return std::nullopt;
+    }
+    return InputFile(reinterpret_cast<std::intptr_t>(h));
+}
+
+InputFile::InputFile(InputFile&& o) noexcept : handle_(o.handle_) { o.handle_ = -1; }
+
+InputFile& InputFile::operator=(InputFile&& o) noexcept {
+    if (this != &o) {
+        Close();
+        handle_ = o.handle_;
+        o.handle_ = -1;
+    }
+    return *this;
+}
+
+InputFile::~InputFile() { Close(); }
+
+void InputFile::Close() {
+    if (handle_ != -1) ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
+    handle_ = -1;
+}
+
+std::int64_t InputFile::Read(char* buf, std::size_t n) {
+    if (handle_ == -1) return -1;
+    DWORD got = 0;
+    DWORD want = DWORD(n < (std::size_t(1) << 30) ? n : (std::size_t(1) << 30));
+    if (!::ReadFile(reinterpret_cast<HANDLE>(handle_), buf, want, &got, nullptr)) return -1;
+    return got;
+}
+
+std::int64_t InputFile::Remaining() const {
+    if (handle_ == -1) return -1;
+    HANDLE h = reinterpret_cast<HANDLE>(handle_);
+    LARGE_INTEGER size, at, zero;
+    zero.QuadPart = 0;
+    if (!::GetFileSizeEx(h, &size) || !::SetFilePointerEx(h, zero, &at, FILE_CURRENT)) return -1;
+    return size.QuadPart >= at.QuadPart ? size.QuadPart - at.QuadPart : -1;
+}
+
+namespace {
+
+bool WriteAll(HANDLE h, std::string_view bytes) {
+    while (!bytes.empty()) {
+        DWORD want = DWORD(bytes.size() < (1u << 30) ? bytes.size() : (1u << 30));
+        DWORD put = 0;
+        if (!::WriteFile(h, bytes.data(), want, &put, nullptr) || put == 0) return false;
+        bytes.remove_prefix(put);
+    }
+    return true;
+}
+
+bool WriteAndClose(HANDLE h, const std::function<bool(const ByteSink&)>& produce) {
+    bool ok = produce([h](std::string_view b) { return WriteAll(h, b); });
+    return ::CloseHandle(h) && ok;
+}
+
+}  // namespace
+
+bool ReplaceFileContent(const std::filesystem::path& path,
+                        const std::function<bool(const ByteSink&)>& produce) {
+    const std::wstring target = Win32Path(path);
+    DWORD attrs = ::GetFileAttributesW(target.c_str());
+    // A folder or a file with the read-only attribute stays as it is.
+    if (attrs != INVALID_FILE_ATTRIBUTES &&
+        (attrs & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
+        return false;
+
+    // A short name beside the target, so that its path is never the longer one.
+    const std::filesystem::path folder = path.parent_path();
+    HANDLE h = INVALID_HANDLE_VALUE;
+    std::wstring tmp;
+    unsigned seed = unsigned(::GetTickCount()) ^ unsigned(::GetCurrentProcessId() << 16);
+    for (int attempt = 0; attempt < 100 && h == INVALID_HANDLE_VALUE; ++attempt) {
+        seed = seed * 1103515245u + 12345u;
+        wchar_t name[8];
+        name[0] = L'~';
+        for (int k = 0; k < 6; ++k) name[1 + k] = L"0123456789abcdef"[(seed >> (4 * k + 5)) & 15];
+        name[7] = 0;
+        tmp = Win32Path(folder / name);
+        h = ::CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                          FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS &&
+            ::GetLastError() != ERROR_ALREADY_EXISTS)
+            break;
+    }
+    if (h == INVALID_HANDLE_VALUE) {
+        if (::GetLastError() != ERROR_ACCESS_DENIED) return false;
+        // The folder refuses new files: write the target in place.
+        h = ::CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                          FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE) return false;
+        return WriteAndClose(h, produce);
+    }
+    if (!WriteAndClose(h, produce)) {
+        ::DeleteFileW(tmp.c_str());
+        return false;
+    }
+    if (::MoveFileExW(tmp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+    DWORD error = ::GetLastError();
+    ::DeleteFileW(tmp.c_str());
+    // Windows refuses to replace a file that any program has open. One that
+    // shares writing with us is written in place; one held without sharing
+    // cannot be touched at all, and the write fails.
+    if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) return false;
+    h = ::CreateFileW(target.c_str(), GENERIC_WRITE,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return h != INVALID_HANDLE_VALUE && WriteAndClose(h, produce);
+}
+
+// ---- Processes -------------------------------------------------------------------
+
+namespace {
+
+// One argument quoted as the C runtime splits a command line.
+void AppendQuoted(std::wstring& cmd, const std::wstring& arg) {
+    if (!cmd.empty()) cmd += L' ';
+    if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
+        cmd += arg;
+        return;
+    }
+    cmd += L'"';
+    for (size_t i = 0;; ++i) {
+        size_t backslashes = 0;
+        while (i < arg.size() && arg[i] == L'\\') ++i, ++backslashes;
+        if (i == arg.size()) {
+            cmd.append(backslashes * 2, L'\\');
+            break;
+        }
+        if (arg[i] == L'"') {
+            cmd.append(backslashes * 2 + 1, L'\\');
+        } else {
+            cmd.append(backslashes, L'\\');
+        }
+        cmd += arg[i];
+    }
+    cmd += L'"';
+}
+
+}  // namespace
+
+ChildProcess StartProgram(const std::filesystem::path& program,
+                          const std::vector<std::string>& args,
+                          const std::vector<std::string>& environment) {
+    std::wstring cmd;
+    AppendQuoted(cmd, program.native());
+    for (const auto& a : args) AppendQuoted(cmd, Wide(a));
+    std::wstring env;
+    for (const auto& e : environment) env += Wide(e) + L'\0';
+    env += L'\0';
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    // Programs start from paths under MAX_PATH only, without the "\\?\" form.
+    if (!::CreateProcessW(program.c_str(), cmd.data(), nullptr, nullptr, FALSE,
+                          CREATE_UNICODE_ENVIRONMENT, environment.empty() ? nullptr : env.data(),
+                          nullptr, &si, &pi))
+        return {};
+    ::CloseHandle(pi.hThread);
+    return {reinterpret_cast<std::intptr_t>(pi.hProcess), std::int64_t(pi.dwProcessId)};
+}
+
+int WaitProgram(ChildProcess& child, int timeoutMs) {
+    if (child.handle == -1) return -1;
+    HANDLE h = reinterpret_cast<HANDLE>(child.handle);
+    DWORD r = ::WaitForSingleObject(h, timeoutMs < 0 ? INFINITE : DWORD(timeoutMs));
+    if (r == WAIT_TIMEOUT) return -2;
+    DWORD code = DWORD(-1);
+    bool ok = r == WAIT_OBJECT_0 && ::GetExitCodeProcess(h, &code);
+    ::CloseHandle(h);
+    child.handle = -1;
+    // Exception codes (0xC0000005 and its kin) are not exits.
+    return ok && code < 0xC0000000u ? int(code) : -1;
+}
+
+void KillProgram(ChildProcess& child) {
+    if (child.handle != -1) ::TerminateProcess(reinterpret_cast<HANDLE>(child.handle), 1);
+}
+
+void ExecProgram(const std::filesystem::path& program, const std::vector<std::string>& args) {
+    ChildProcess child = StartProgram(program, args);
+    if (child.handle == -1) return;
+    int code = WaitProgram(child);
+    ::ExitProcess(UINT(code));
+}
+
+std::vector<std::string> CurrentEnvironment() {
+    std::vector<std::string> env;
+    wchar_t* block = ::GetEnvironmentStringsW();
+    if (!block) return env;
+    for (const wchar_t* p = block; *p; p += wcslen(p) + 1) {
+        if (*p != L'=') env.push_back(Utf8(p));  // "=C:=C:\..." entries are the shell's
+    }
+    ::FreeEnvironmentStringsW(block);
+    return env;
+}
+
+// ---- Memory ----------------------------------------------------------------------
+
+namespace {
+constexpr std::size_t kLargeBlock = std::size_t(4) << 20;
+}
+
+void* AllocateBlock(std::size_t bytes) {
+    if (bytes < kLargeBlock) {
+        void* p = std::malloc(bytes ? bytes : 1);
+        if (!p) throw std::bad_alloc();
+        return p;
+    }
+    void* p = ::VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    if (!p) throw std::bad_alloc();
+    return p;
+}
+
+void FreeBlock(void* p, std::size_t bytes) {
+    if (!p) return;
+    if (bytes < kLargeBlock) {
+        std::free(p);
+    } else {
+        ::VirtualFree(p, 0, MEM_RELEASE);
+    }
+}
