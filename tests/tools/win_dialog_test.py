@@ -1,0 +1,141 @@
+#!/usr/bin/env python3
+"""The Windows settings dialog in a real X server: mivo.exe without an argument,
+under wine on Xvfb, driven with xdotool as a user would.
+
+    win_dialog_test.py WINE_RUN MIVO_EXE [SCREENSHOT.png]
+
+WINE_RUN is the build's wine wrapper; the wine prefix is one of this test's
+own, beside the wrapper, so that its wineserver knows no other display. Exits 0 when every case passes, 77 when
+the machine has no Xvfb or xdotool (ctest reports a skip)."""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+TITLE = "mivo - 多角形面積重心"
+HOST_FILE = b"hp1 0 0\r\nhp2 10 0\r\n"
+BOM = b"\xef\xbb\xbf"
+# "h#設定を行いました。" in code page 932.
+OK_LINE = "h#設定を行いました。".encode("cp932") + b"\r\n"
+DEFAULTS = BOM + b"50\r\n50\r\n0\r\n0\r\n-1\r\n0\r\n0\r\n-1\r\n0\r\n0\r\n0\r\n12632256\r\n"
+
+failures = []
+
+
+def check(name, got, want):
+    if got != want:
+        failures.append(f"{name}: got {got!r}, want {want!r}")
+
+
+class Display:
+    def __init__(self):
+        self.number = 60 + os.getpid() % 300
+        self.name = f":{self.number}"
+        self.server = subprocess.Popen(["Xvfb", self.name, "-screen", "0", "1024x768x24"],
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        for _ in range(200):
+            if os.path.exists(f"/tmp/.X11-unix/X{self.number}"):
+                return
+            time.sleep(0.05)
+        raise RuntimeError("Xvfb did not start")
+
+    def close(self):
+        self.server.terminate()
+        self.server.wait()
+
+
+def xdotool(display, *args, timeout=30):
+    env = dict(os.environ, DISPLAY=display.name)
+    r = subprocess.run(["xdotool", *args], env=env, capture_output=True, text=True, timeout=timeout)
+    return r.stdout.strip()
+
+
+def run_dialog(wine_run, exe, display, folder, keys, screenshot=None):
+    """Starts mivo.exe in `folder`, waits for its window, types `keys` (each a
+    list of xdotool key names, sent in turn) and waits for the program's end."""
+    env = dict(os.environ, DISPLAY=display.name,
+               MIVO_WINEPREFIX=os.path.join(os.path.dirname(wine_run), "wineprefix-x11"))
+    shutil.copy(exe, os.path.join(folder, "mivo.exe"))
+    started = time.monotonic()
+    proc = subprocess.Popen([wine_run, os.path.join(folder, "mivo.exe")], cwd=folder, env=env,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    window = xdotool(display, "search", "--sync", "--onlyvisible", "--name", TITLE).split("\n")[0]
+    shown = time.monotonic() - started
+    if not window:
+        proc.kill()
+        raise RuntimeError("the dialog's window did not appear")
+    xdotool(display, "windowfocus", "--sync", window)
+    time.sleep(0.3)  # the dialog sets its focus once it is mapped
+    if screenshot:
+        geometry = xdotool(display, "getwindowgeometry", "--shell", window)
+        g = dict(line.split("=") for line in geometry.split("\n") if "=" in line)
+        subprocess.run(["import", "-display", display.name, "-window", "root", "-crop",
+                        f"{g['WIDTH']}x{g['HEIGHT']}+{g['X']}+{g['Y']}", screenshot], check=True)
+    for group in keys:
+        xdotool(display, "key", "--delay", "60", *group)
+        time.sleep(0.15)
+    try:
+        proc.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        raise RuntimeError(f"the dialog did not close after {keys}")
+    return shown, proc.returncode
+
+
+def read(folder, name):
+    path = os.path.join(folder, name)
+    return open(path, "rb").read() if os.path.exists(path) else None
+
+
+def main():
+    if len(sys.argv) < 3:
+        sys.exit(__doc__)
+    wine_run, exe = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    screenshot = sys.argv[3] if len(sys.argv) > 3 else None
+    if not shutil.which("Xvfb") or not shutil.which("xdotool"):
+        print("no Xvfb or xdotool: skipped")
+        sys.exit(77)
+    display = Display()
+    try:
+        cases = [
+            # name, keys, JWC_TEMP.TXT afterwards, mivo.dat afterwards, mivo.lst afterwards
+            ("Escape", [["Escape"]], HOST_FILE, None, BOM + b"C=1 L=1 W=\r\n"),
+            ("Enter on the first control", [["Return"]], OK_LINE, DEFAULTS, BOM + b"C=1 L=1 W=\r\n"),
+            # Shift+Tab from the first control reaches Cancel, the last one.
+            ("Enter on Cancel", [["shift+Tab"], ["Return"]], HOST_FILE, None, BOM + b"C=1 L=1 W=\r\n"),
+            # Type a width of 25 for the outline, register it (Enter on the
+            # focused →登録), pick the new (last) entry in the list, recall it into the
+            # dividing lines (←参照), then OK with its access key.
+            ("Register and recall",
+             [["Tab", "Tab"], ["2", "5"], ["Tab"] * 7, ["Return"], ["Tab"] * 5, ["Down", "Down"],
+              ["shift+Tab", "shift+Tab"], ["space"], ["alt+y"]],
+             OK_LINE,
+             BOM + b"50\r\n50\r\n0\r\n0\r\n25\r\n0\r\n0\r\n25\r\n0\r\n0\r\n0\r\n12632256\r\n",
+             BOM + b"C=1 L=1 W=\r\nC=0 L=0 W=25\r\n"),
+        ]
+        for k, (name, keys, temp, dat, lst) in enumerate(cases):
+            folder = tempfile.mkdtemp(prefix="mivo-windialog-")
+            try:
+                with open(os.path.join(folder, "JWC_TEMP.TXT"), "wb") as f:
+                    f.write(HOST_FILE)
+                with open(os.path.join(folder, "mivo.lst"), "wb") as f:
+                    f.write(BOM + b"C=1 L=1 W=\r\n")
+                shown, code = run_dialog(wine_run, exe, display, folder, keys,
+                                         screenshot if k == 0 else None)
+                print(f"{name}: dialog visible after {shown * 1000:.0f} ms")
+                check(f"{name}: exit code", code, 0)
+                check(f"{name}: JWC_TEMP.TXT", read(folder, "JWC_TEMP.TXT"), temp)
+                check(f"{name}: mivo.dat", read(folder, "mivo.dat"), dat)
+                check(f"{name}: mivo.lst", read(folder, "mivo.lst"), lst)
+            finally:
+                shutil.rmtree(folder, ignore_errors=True)
+    finally:
+        display.close()
+    for f in failures:
+        print("FAILED", f)
+    sys.exit(1 if failures else 0)
+
+
+main()
