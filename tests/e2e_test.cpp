@@ -293,11 +293,15 @@ private:
 };
 
 }  // namespace
+#endif
 
 // The real executable without an argument opens the dialog in a real window;
 // the window system's close request closes it and leaves every file as it was.
 TEST(EndToEnd, DialogClosedByTheWindowSystemWritesNothing) {
-#ifndef MIVO_HAS_DIALOG
+#if defined(_WIN32)
+    GTEST_SKIP() << "the Windows dialog has its own test on Xvfb (Win32Dialog.UnderWineInARealXServer)";
+#else
+#if !defined(MIVO_HAS_DIALOG)
     GTEST_SKIP() << "built without the settings dialog (MIVO_WITH_QT=OFF or no Qt 6)";
 #endif
     XServer x;
@@ -306,12 +310,16 @@ TEST(EndToEnd, DialogClosedByTheWindowSystemWritesNothing) {
     host.SetTemp(kSquarePoints);
     WriteBytes(host / "mivo.dat", "7\r\n");
     auto started = std::chrono::steady_clock::now();
-    ChildProcess child = host.Start({}, {"DISPLAY=" + x.display()});
+    // Any argument but 1 or 2 opens the dialog; the toolkit sees none of them
+    // ("-reverse" would mirror the window).
+    ChildProcess child = host.Start({"x", "-reverse"}, {"DISPLAY=" + x.display()});
     ASSERT_GT(child.id, 0);
     std::string window = Output("DISPLAY=" + x.display() + " timeout 20 xdotool search --sync --onlyvisible --pid " +
                                 std::to_string(child.id) + " 2>/dev/null | head -n 1");
     auto shown = std::chrono::steady_clock::now();
     ASSERT_FALSE(window.empty());
+    std::string cmdline = ReadBytes("/proc/" + std::to_string(child.id) + "/cmdline");
+    EXPECT_EQ(cmdline.find("-reverse"), std::string::npos) << cmdline;
     std::printf("dialog window visible after %.0f ms\n",
                 std::chrono::duration<double, std::milli>(shown - started).count());
     EXPECT_EQ(Output("DISPLAY=" + x.display() + " xdotool getwindowname " + window),
@@ -329,8 +337,8 @@ TEST(EndToEnd, DialogClosedByTheWindowSystemWritesNothing) {
     EXPECT_EQ(host.Temp(), kSquarePoints);
     EXPECT_EQ(ReadBytes(host / "mivo.dat"), "7\r\n");
     EXPECT_EQ(host.FileCount(), 3);
-}
 #endif
+}
 
 // ---- Faults: in every case the program ends by itself with 0, leaves no
 // temporary or partly written file, and the settings file is either the new
@@ -355,10 +363,12 @@ TEST(Faults, ExchangeFileIsReadOnly) {
     EXPECT_EQ(host.Others({"mivo.dat"}), std::vector<std::string>{});
 }
 
-#ifndef _WIN32
 // The child drops to the user "nobody" when running as root: permissions
 // bind only an unprivileged user.
 TEST(Faults, ReadOnlyFolder) {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs POSIX permissions and another user: Windows folders have no read-only bit";
+#else
     TempDir top;
     ::chmod(top.path().c_str(), 0755);
     HostFolder host(top / "host");
@@ -383,9 +393,13 @@ TEST(Faults, ReadOnlyFolder) {
     EXPECT_EQ(host.Temp(), kSquareOut);  // written in place
     EXPECT_EQ(ReadBytes(host / "mivo.dat"), "60\r\n");  // read-only: the old one
     EXPECT_EQ(host.Others({"JWC_TEMP.TXT", "mivo.dat"}), std::vector<std::string>{});
+#endif
 }
 
 TEST(Faults, DiskFull) {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs a tmpfs mount, which a Windows program cannot make";
+#else
     TempDir top;
     auto mnt = top / "disk";
     std::filesystem::create_directory(mnt);
@@ -413,8 +427,8 @@ TEST(Faults, DiskFull) {
         EXPECT_EQ(host.Others({"mivo.dat", "filler"}), std::vector<std::string>{});
     }
     ::umount(mnt.c_str());
-}
 #endif
+}
 
 #ifdef _WIN32
 // The host still holds the exchange file open without sharing: it can be

@@ -1,9 +1,17 @@
 #!/bin/sh
-# Builds and runs every test, in the default and the sanitizer preset.
+# Builds and runs every test: the default and the sanitizer preset, then the
+# Windows build under wine.
 set -eu
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
-for preset in default asan; do
+# The wine servers of the Windows tests stay up between ctest runs; not beyond this one.
+stop_wine() {
+  for prefix in build/windows/wineprefix build/windows/wineprefix-x11; do
+    if [ -d "$prefix" ]; then WINEPREFIX="$PWD/$prefix" wineserver -k 2>/dev/null || true; fi
+  done
+}
+trap stop_wine EXIT
+for preset in default asan windows; do
   cmake --preset "$preset"
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"

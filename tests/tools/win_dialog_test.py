@@ -68,7 +68,7 @@ def run_dialog(wine_run, exe, display, folder, keys, screenshot=None):
         raise RuntimeError("the dialog's window did not appear")
     xdotool(display, "windowfocus", "--sync", window)
     time.sleep(0.3)  # the dialog sets its focus once it is mapped
-    if screenshot:
+    if screenshot and shutil.which("import"):
         geometry = xdotool(display, "getwindowgeometry", "--shell", window)
         g = dict(line.split("=") for line in geometry.split("\n") if "=" in line)
         subprocess.run(["import", "-display", display.name, "-window", "root", "-crop",
