@@ -1,0 +1,107 @@
+// Every shared polygon in every mode file gives exactly the output recorded
+// in tests/data/polygons/outputs.txt: the number of lines and a digest of
+// their bytes. Any change to the chain, the ring, the simplicity verdict, the
+// ears or the emitted lines shows here. With MIVO_RECORD_OUTPUTS=1 the test
+// writes the file instead (only for a deliberate change of the output).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "exchange/JwwGaibu.h"
+#include "measure/measure.h"
+#include "tests/test_util.h"
+
+namespace {
+
+const std::filesystem::path kFolder = MIVO_TEST_DATA "/polygons";
+const std::filesystem::path kRecord = kFolder / "outputs.txt";
+
+struct Recorded {
+    std::string file;  // the mode file, relative to the folder
+    int lines = 0;
+    std::string digest;
+};
+
+// FNV-1a over the lines as the file would hold them in UTF-8.
+std::string Digest(const TJGdata& jg) {
+    uint64_t h = 1469598103934665603ull;
+    for (int k = 0; k < jg.t_MemN; ++k) {
+        for (unsigned char c : U8(jg.t_Mem[size_t(k)]) + "\r\n") h = (h ^ c) * 1099511628211ull;
+    }
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+    return hex;
+}
+
+Recorded Measure(const std::string& file) {
+    TJGdata jg;
+    EXPECT_TRUE(jg.OpenTempFile(kFolder / file));
+    jg.S_Init();
+    if (file.find(".mode1.") != std::string::npos) {
+        MeasurePoints(jg, {});
+    } else {
+        MeasureLines(jg, {});
+    }
+    return {file, jg.t_MemN, Digest(jg)};
+}
+
+std::vector<std::string> ModeFiles() {
+    std::vector<std::string> files;
+    for (auto& e : std::filesystem::recursive_directory_iterator(kFolder)) {
+        std::string name = e.path().filename().string();
+        if (name.find(".mode") != std::string::npos && e.path().extension() == ".txt")
+            files.push_back(e.path().lexically_relative(kFolder).generic_string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::vector<Recorded> ReadRecord() {
+    std::vector<Recorded> out;
+    std::ifstream in(kRecord);
+    Recorded r;
+    while (in >> r.file >> r.lines >> r.digest) out.push_back(r);
+    return out;
+}
+
+class PolygonOutput : public ::testing::TestWithParam<Recorded> {};
+
+}  // namespace
+
+TEST_P(PolygonOutput, AsRecorded) {
+    const Recorded& want = GetParam();
+    Recorded got = Measure(want.file);
+    EXPECT_EQ(got.lines, want.lines);
+    EXPECT_EQ(got.digest, want.digest);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shared, PolygonOutput, ::testing::ValuesIn(ReadRecord()),
+                         [](const ::testing::TestParamInfo<Recorded>& param) {
+                             std::string name = param.param.file;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
+
+TEST(PolygonOutputs, EveryModeFileIsRecorded) {
+    std::vector<std::string> recorded;
+    for (const auto& r : ReadRecord()) recorded.push_back(r.file);
+    if (const char* record = std::getenv("MIVO_RECORD_OUTPUTS"); record && *record == '1') {
+        std::ofstream out(kRecord, std::ios::binary);
+        for (const auto& file : ModeFiles()) {
+            Recorded r = Measure(file);
+            out << r.file << ' ' << r.lines << ' ' << r.digest << '\n';
+        }
+        GTEST_SKIP() << "recorded " << kRecord;
+    }
+    EXPECT_EQ(recorded, ModeFiles());
+}
