@@ -274,7 +274,9 @@ class XServer {
 public:
     XServer() {
         if (!std::filesystem::exists("/usr/bin/Xvfb") || !std::filesystem::exists("/usr/bin/xdotool")) return;
+        // A number no other server holds (a killed one leaves its lock behind).
         number_ = 50 + ::getpid() % 400;
+        while (std::filesystem::exists("/tmp/.X" + std::to_string(number_) + "-lock")) ++number_;
         server_ = StartProgram("/usr/bin/Xvfb", {display(), "-screen", "0", "1024x768x24"});
         for (int k = 0; k < 100 && ok(); ++k) {
             if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number_))) return;
@@ -282,7 +284,8 @@ public:
         }
     }
     ~XServer() {
-        if (ok()) KillProgram(server_), WaitProgram(server_);
+        // Terminated, not killed: the server removes its socket and lock file.
+        if (ok()) ::kill(pid_t(server_.id), SIGTERM), WaitProgram(server_);
     }
     bool ok() const { return server_.handle > 0; }
     std::string display() const { return ":" + std::to_string(number_); }

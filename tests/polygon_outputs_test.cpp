@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "exchange/JwwGaibu.h"
 #include "measure/measure.h"
 #include "tests/test_util.h"
+#include "util/platform.h"
 
 namespace {
 
@@ -31,11 +33,21 @@ struct Recorded {
     std::string digest;
 };
 
-// FNV-1a over the lines as the file would hold them in UTF-8.
+void PrintTo(const Recorded& r, std::ostream* os) { *os << r.file; }
+
+// FNV-1a over the lines as the file would hold them in UTF-8. The area text
+// is taken in the C locale's number format: the regional separators are the
+// user's, not the geometry's.
 std::string Digest(const TJGdata& jg) {
+    const NumberSeparators sep = RegionalSeparators();
     uint64_t h = 1469598103934665603ull;
     for (int k = 0; k < jg.t_MemN; ++k) {
-        for (unsigned char c : U8(jg.t_Mem[size_t(k)]) + "\r\n") h = (h ^ c) * 1099511628211ull;
+        std::u16string line(jg.t_Mem[size_t(k)]);
+        if (line.find(u"mm^u2") != std::u16string::npos) {
+            if (sep.thousands) std::erase(line, sep.thousands);
+            std::replace(line.begin(), line.end(), sep.decimal, u'.');
+        }
+        for (unsigned char c : U8(line) + "\r\n") h = (h ^ c) * 1099511628211ull;
     }
     char hex[17];
     std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));

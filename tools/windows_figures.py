@@ -67,12 +67,14 @@ def main():
         print(f"ratio:                  {m / t:.2f}")
 
         if shutil.which("Xvfb") and shutil.which("xdotool"):
-            number = 80 + os.getpid() % 100
-            xvfb = subprocess.Popen(["Xvfb", f":{number}", "-screen", "0", "1024x768x24"],
-                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            read, write = os.pipe()
+            xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24"],
+                                    pass_fds=[write], stdout=subprocess.DEVNULL,
+                                    stderr=subprocess.DEVNULL)
+            os.close(write)
+            with os.fdopen(read) as f:
+                number = f.readline().strip()
             try:
-                while not os.path.exists(f"/tmp/.X11-unix/X{number}"):
-                    time.sleep(0.05)
                 env = dict(os.environ, DISPLAY=f":{number}",
                            MIVO_WINEPREFIX=os.path.join(build, "wineprefix-x11"))
                 opens = []

@@ -30,16 +30,19 @@ def check(name, got, want):
 
 
 class Display:
+    """An Xvfb of this test's own; it picks a free display number itself."""
+
     def __init__(self):
-        self.number = 60 + os.getpid() % 300
-        self.name = f":{self.number}"
-        self.server = subprocess.Popen(["Xvfb", self.name, "-screen", "0", "1024x768x24"],
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        for _ in range(200):
-            if os.path.exists(f"/tmp/.X11-unix/X{self.number}"):
-                return
-            time.sleep(0.05)
-        raise RuntimeError("Xvfb did not start")
+        read, write = os.pipe()
+        self.server = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24"],
+            pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as f:
+            number = f.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        self.name = f":{number}"
 
     def close(self):
         self.server.terminate()
