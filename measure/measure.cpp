@@ -1,9 +1,13 @@
 #include "measure/measure.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
 
 #include "exchange/JwwGaibu.h"
 #include "measure/area.h"
+#include "measure/geometry.h"
 #include "measure/polygon.h"
 #include "measure/triangulate.h"
 #include "util/text.h"
@@ -112,34 +116,69 @@ bool ChainLines(const TJGdata& jg, double s, std::vector<T1paField>& chain) {
         T1paField a, b;
     };
     std::vector<Seg> segs(static_cast<size_t>(n));
+    double extent = 0;
     for (int i = 0; i < n; ++i) {
         const auto& l = jg.EntLine[size_t(i)];
         double f = s / GroupScale(jg, l.att.LGrp);
-        segs[size_t(i)].a.x = l.x1 * f, segs[size_t(i)].a.y = l.y1 * f;
-        segs[size_t(i)].b.x = l.x2 * f, segs[size_t(i)].b.y = l.y2 * f;
+        Seg& g = segs[size_t(i)];
+        g.a.x = l.x1 * f, g.a.y = l.y1 * f;
+        g.b.x = l.x2 * f, g.b.y = l.y2 * f;
+        for (double c : {g.a.x, g.a.y, g.b.x, g.b.y})
+            if (std::isfinite(c)) extent = std::max(extent, std::fabs(c));
     }
 
-    // Extend the chain's end with the first free line that touches it, until
-    // it returns to its start. The first line fixes the start and direction.
+    // End points filed in square cells at least twice the coincidence
+    // distance wide (and wide enough that cell numbers stay exact), so that
+    // the points that coincide with a point lie in its cell or the eight
+    // around it.
+    const double cell = std::max({4 * TOL * s, extent * 0x1p-40, 1e-300});
+    auto cellOf = [cell](double v) {
+        double c = std::floor(v / cell);
+        return std::isfinite(c) ? int64_t(std::clamp(c, -0x1p60, 0x1p60)) : int64_t(0);
+    };
+    auto key = [](int64_t cx, int64_t cy) { return uint64_t(cx) * 0x9E3779B97F4A7C15ull ^ uint64_t(cy); };
+    std::unordered_map<uint64_t, std::vector<int>> ends;  // cell -> lines with an end in it
+    ends.reserve(size_t(n) * 2);
+    for (int i = 1; i < n; ++i) {
+        const Seg& g = segs[size_t(i)];
+        auto& at = ends[key(cellOf(g.a.x), cellOf(g.a.y))];
+        at.push_back(i);
+        auto& bt = ends[key(cellOf(g.b.x), cellOf(g.b.y))];
+        if (&bt != &at) bt.push_back(i);
+    }
+
+    // Extend the chain's end with the lowest-numbered free line that touches
+    // it, until it returns to its start or no free line touches it. The first
+    // line fixes the start and direction.
     std::vector<bool> free(size_t(n), true);
     chain = {segs[0].a, segs[0].b};
     free[0] = false;
-    for (int pass = 0; pass < n; ++pass) {
-        for (int i = 0; i < n; ++i) {
-            if (!free[size_t(i)]) continue;
-            const T1paField last = chain.back();
-            const Seg& g = segs[size_t(i)];
-            if (Coincide(last, g.a, s)) {
-                chain.push_back(g.b);
-            } else if (Coincide(last, g.b, s)) {
-                chain.push_back(g.a);
-            } else {
-                continue;
+    for (int taken = 1; taken < n; ++taken) {
+        const T1paField last = chain.back();
+        const int64_t cx = cellOf(last.x), cy = cellOf(last.y);
+        int best = n;
+        for (int64_t dy = -1; dy <= 1; ++dy)
+            for (int64_t dx = -1; dx <= 1; ++dx) {
+                auto it = ends.find(key(cx + dx, cy + dy));
+                if (it == ends.end()) continue;
+                auto& lines = it->second;
+                for (size_t k = 0; k < lines.size();) {
+                    const int i = lines[k];
+                    if (!free[size_t(i)]) {  // taken before: drop it from the cell
+                        lines[k] = lines.back();
+                        lines.pop_back();
+                        continue;
+                    }
+                    const Seg& g = segs[size_t(i)];
+                    if (i < best && (Coincide(last, g.a, s) || Coincide(last, g.b, s))) best = i;
+                    ++k;
+                }
             }
-            free[size_t(i)] = false;
-            if (Coincide(chain.back(), chain[0], s)) return true;
-            break;
-        }
+        if (best == n) return false;
+        const Seg& g = segs[size_t(best)];
+        chain.push_back(Coincide(last, g.a, s) ? g.b : g.a);
+        free[size_t(best)] = false;
+        if (Coincide(chain.back(), chain[0], s)) return true;
     }
     return false;
 }

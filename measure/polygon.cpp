@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "measure/geometry.h"
+#include "measure/segment_grid.h"
 
 namespace {
 
@@ -100,26 +101,37 @@ bool SegmentsApart(const T1paField& a, const T1paField& b, const T1paField& c, c
            std::min(c.y, d.y) > std::max(a.y, b.y) + margin;
 }
 
+bool EdgesConflict(const T1paField& a, const T1paField& b, const T1paField& c, const T1paField& d,
+                   double s, double margin) {
+    if (SegmentsApart(a, b, c, d, margin)) return false;
+    double X, Y;
+    int r = SegmentIntersect(a.x, a.y, b.x, b.y, c.x, c.y, d.x, d.y, X, Y);
+    if (r == 1) return true;
+    if (r == 0) {
+        double theta = Dir(a, b), bx, by;
+        RotatePoint(b.x, b.y, a.x, a.y, -theta, bx, by);
+        return OnEdge(a, bx, theta, c, s) || OnEdge(a, bx, theta, d, s);
+    }
+    return false;
+}
+
 bool IsSimplePolygon(int k, const std::vector<T1paField>& ring, double s) {
     k = std::min(k, int(ring.size()));
+    if (k < 5) return true;  // a triangle has no pair of edges to test
     const double margin = SegmentFilterMargin(ring, k, s);
+    // Only edges that share a cell of the grid can come near each other.
+    SegmentGrid grid(ring, k - 1, margin);
+    for (int j = 0; j + 1 < k; ++j) grid.Insert(j, ring[size_t(j)], ring[size_t(j + 1)]);
     for (int i = 0; i <= k - 3; ++i) {
         const T1paField& a = ring[size_t(i)];
         const T1paField& b = ring[size_t(i + 1)];
-        for (int j = i + 2; j <= k - 2; ++j) {
-            if (i == 0 && j == k - 2) continue;  // first and last edge share the closing vertex
-            const T1paField& c = ring[size_t(j)];
-            const T1paField& d = ring[size_t(j + 1)];
-            if (SegmentsApart(a, b, c, d, margin)) continue;
-            double X, Y;
-            int r = SegmentIntersect(a.x, a.y, b.x, b.y, c.x, c.y, d.x, d.y, X, Y);
-            if (r == 1) return false;
-            if (r == 0) {
-                double theta = Dir(a, b), bx, by;
-                RotatePoint(b.x, b.y, a.x, a.y, -theta, bx, by);
-                if (OnEdge(a, bx, theta, c, s) || OnEdge(a, bx, theta, d, s)) return false;
-            }
-        }
+        bool conflict = false;
+        grid.Query(a, b, [&](int j) {
+            if (conflict || j < i + 2 || j > k - 2) return;
+            if (i == 0 && j == k - 2) return;  // first and last edge share the closing vertex
+            conflict = EdgesConflict(a, b, ring[size_t(j)], ring[size_t(j + 1)], s, margin);
+        });
+        if (conflict) return false;
     }
     return true;
 }

@@ -15,7 +15,13 @@ bool Coincide(const T1paField& p, const T1paField& q, double s);
 int PreparePolygon(int n, const std::vector<T1paField>& src, std::vector<T1paField>& dst, double s);
 
 // True when no two non-adjacent edges of the ring cross, touch or overlap.
+// Only edges that come near each other are tested: O(k log k) for ordinary
+// rings, the same verdict as testing every pair.
 bool IsSimplePolygon(int k, const std::vector<T1paField>& ring, double s);
+// Edges A-B and C-D cross, touch, or one has an end point on the other
+// (parallel edges); `margin` as SegmentFilterMargin gives it.
+bool EdgesConflict(const T1paField& a, const T1paField& b, const T1paField& c, const T1paField& d,
+                   double s, double margin);
 
 // A cheap, conservative filter for the edge tests: two segments whose bounding
 // boxes keep more than `margin` apart can neither meet nor lie on each other.

@@ -1,0 +1,60 @@
+#include "measure/segment_grid.h"
+
+SegmentGrid::SegmentGrid(const std::vector<T1paField>& points, int count, double margin,
+                         double cellsPerPoint)
+    : margin_(margin) {
+    count = std::clamp(count, 0, int(points.size()));
+    double x1 = 0, y1 = 0;
+    bool any = false;
+    for (int i = 0; i < count; ++i) {
+        const T1paField& p = points[size_t(i)];
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
+        if (!any) x0_ = x1 = p.x, y0_ = y1 = p.y, any = true;
+        x0_ = std::min(x0_, p.x), x1 = std::max(x1, p.x);
+        y0_ = std::min(y0_, p.y), y1 = std::max(y1, p.y);
+        extent_ = std::max({extent_, std::fabs(p.x), std::fabs(p.y)});
+    }
+    const double w = x1 - x0_, h = y1 - y0_;
+    const double cells = std::max(1.0, count * cellsPerPoint);
+    // Square cells, about `cells` of them over the box, never narrower than
+    // the margin (a query would only visit more cells) and never so many
+    // along one side that the index overflows.
+    cell_ = std::sqrt(w * h / cells);
+    cell_ = std::max({cell_, std::max(w, h) / cells, margin, 1e-300});
+    if (!std::isfinite(cell_)) cell_ = std::max(w, h);
+    if (!std::isfinite(cell_) || cell_ <= 0) cell_ = 1;
+    inv_ = 1 / cell_;
+    auto cellsOn = [](double cellsAlong) {
+        double c = std::floor(cellsAlong) + 1;
+        return c >= 1 && c <= 32768 ? int(c) : c > 32768 ? 32768 : 1;
+    };
+    nx_ = cellsOn(w * inv_);
+    ny_ = cellsOn(h * inv_);
+    cells_.resize(size_t(nx_) * size_t(ny_));
+}
+
+int SegmentGrid::CellX(double x) const {
+    double c = std::floor((x - x0_) * inv_);
+    if (!(c > 0)) return 0;  // below the box, or not a number
+    return c >= nx_ - 1 ? nx_ - 1 : int(c);
+}
+
+int SegmentGrid::CellY(double y) const {
+    double c = std::floor((y - y0_) * inv_);
+    if (!(c > 0)) return 0;
+    return c >= ny_ - 1 ? ny_ - 1 : int(c);
+}
+
+void SegmentGrid::Insert(int id, const T1paField& a, const T1paField& b) {
+    ForEachCell(a, b, [id](std::vector<int>& cell) { cell.push_back(id); });
+}
+
+void SegmentGrid::Remove(int id, const T1paField& a, const T1paField& b) {
+    ForEachCell(a, b, [id](std::vector<int>& cell) {
+        auto it = std::find(cell.begin(), cell.end(), id);
+        if (it != cell.end()) {
+            *it = cell.back();
+            cell.pop_back();
+        }
+    });
+}
