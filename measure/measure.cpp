@@ -36,7 +36,7 @@ void MeasureRing(TJGdata& jg, const DrawSettings& st, const std::vector<T1paFiel
     std::vector<T3pField> tris(static_cast<size_t>(k));
     std::vector<T1paField> rest;
     int ln = 0, tn = 0;
-    Triangulate(k, ring, s, lines, ln, tris, tn, &rest);
+    Triangulate(k, ring, s, lines, ln, tris, tn, &rest, true);
 
     if (st.chk3) {
         jg.S_SCol(st.scol);

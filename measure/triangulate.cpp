@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -79,15 +80,178 @@ double AreaSumError(int m, double w, double h) {
     return 2 * gamma * 2 * std::max(m - 2, 0) * w * h + 1e-290;
 }
 
+// Squared distance from q to the segment a-b.
+double SegmentDistance2(const T1paField& q, const T1paField& a, const T1paField& b) {
+    const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+    double t = len2 > 0 ? ((q.x - a.x) * dx + (q.y - a.y) * dy) / len2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    const double ex = q.x - (a.x + t * dx), ey = q.y - (a.y + t * dy);
+    return ex * ex + ey * ey;
+}
+
+// q lies within d of the segment a-b, with room for rounding.
+bool NearSegment(const T1paField& q, const T1paField& a, const T1paField& b, double d) {
+    return SegmentDistance2(q, a, b) <= d * d * (1 + 1e-9);
+}
+
+// The triangle a-b-c widened by d (a segment, when c is b): which points and
+// which boxes lie in it, or near enough. Points: a superset of those within d,
+// rounding included. Boxes: false only for a box surely farther than d.
+class NearTriangle {
+public:
+    NearTriangle(const T1paField& a, const T1paField& b, const T1paField& c, double d)
+        : corner_{&a, &b, &c}, d_(d) {
+        const double area = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
+        flat_ = !(area != 0 && std::isfinite(area));
+        sign_ = area > 0 ? 1 : -1;
+        for (int i = 0; i < 3; ++i) {
+            const T1paField &u = *corner_[i], &w = *corner_[(i + 1) % 3];
+            length_[i] = std::sqrt((w.x - u.x) * (w.x - u.x) + (w.y - u.y) * (w.y - u.y));
+        }
+        x0_ = std::min({a.x, b.x, c.x}) - 2 * d, x1_ = std::max({a.x, b.x, c.x}) + 2 * d;
+        y0_ = std::min({a.y, b.y, c.y}) - 2 * d, y1_ = std::max({a.y, b.y, c.y}) + 2 * d;
+    }
+
+    bool operator()(const T1paField& q) const {
+        bool inside = !flat_;
+        for (int i = 0; i < 3 && inside; ++i) inside = Side(i, q.x, q.y) >= -Reach(i, q.x, q.y);
+        if (inside) return true;
+        for (int i = 0; i < 3; ++i)
+            if (NearSegment(q, *corner_[i], *corner_[(i + 1) % 3], d_)) return true;
+        return false;
+    }
+
+    bool MayHold(double bx0, double by0, double bx1, double by1) const {
+        if (bx0 > x1_ || bx1 < x0_ || by0 > y1_ || by1 < y0_) return false;
+        const double xs[2] = {bx0, bx1}, ys[2] = {by0, by1};
+        for (int i = 0; i < 3; ++i) {
+            // All four corners beyond one side's widened line (for a segment,
+            // beyond its line on either side).
+            if (length_[i] == 0) continue;
+            bool allOut = true, allIn = true;
+            for (double x : xs)
+                for (double y : ys) {
+                    const double side = Side(i, x, y), reach = Reach(i, x, y);
+                    allOut = allOut && side < -reach;
+                    allIn = allIn && side > reach;
+                }
+            if (allOut || (flat_ && allIn)) return false;
+        }
+        return true;
+    }
+
+private:
+    // The signed distance of (x, y) from side i, times the side's length,
+    // positive inwards; for a flat triangle the sign is arbitrary.
+    double Side(int i, double x, double y) const {
+        const T1paField &u = *corner_[i], &w = *corner_[(i + 1) % 3];
+        return sign_ * ((w.x - u.x) * (y - u.y) - (x - u.x) * (w.y - u.y));
+    }
+    double Reach(int i, double x, double y) const {
+        const T1paField& u = *corner_[i];
+        return d_ * length_[i] + 1e-12 * length_[i] * (std::fabs(x - u.x) + std::fabs(y - u.y) + d_);
+    }
+
+    const T1paField* corner_[3];
+    double d_, length_[3] = {0, 0, 0};
+    double sign_ = 1, x0_ = 0, y0_ = 0, x1_ = 0, y1_ = 0;
+    bool flat_ = false;
+};
+
+// A static kd-tree of the ring's points, for the points near a triangle or a
+// segment: it skips empty space, so a large triangle over a thin outline
+// costs what the outline costs, and points never crowd a node.
+class PointTree {
+public:
+    PointTree(const std::vector<T1paField>& pts, int n) : pts_(pts) {
+        ids_.resize(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) ids_[size_t(i)] = i;
+        if (n > 0) Build(0, n);
+    }
+
+    // Every point in a leaf that the triangle (widened) may reach, until
+    // visit answers true.
+    template <class F>
+    void ForEachNear(const NearTriangle& tri, F&& visit) const {
+        if (nodes_.empty()) return;
+        int stack[130];
+        int top = 0;
+        stack[top++] = 0;
+        while (top > 0) {
+            const Node& node = nodes_[size_t(stack[--top])];
+            if (!tri.MayHold(node.x0, node.y0, node.x1, node.y1)) continue;
+            if (node.left < 0) {
+                for (int i = node.lo; i < node.hi; ++i)
+                    if (visit(ids_[size_t(i)])) return;
+            } else {
+                stack[top++] = node.left;
+                stack[top++] = node.right;
+            }
+        }
+    }
+
+private:
+    struct Node {
+        double x0, y0, x1, y1;
+        int lo, hi, left, right;  // left < 0: a leaf
+    };
+
+    int Build(int lo, int hi) {
+        const int at = int(nodes_.size());
+        double x0 = pts_[size_t(ids_[size_t(lo)])].x, x1 = x0;
+        double y0 = pts_[size_t(ids_[size_t(lo)])].y, y1 = y0;
+        for (int i = lo; i < hi; ++i) {
+            const T1paField& p = pts_[size_t(ids_[size_t(i)])];
+            x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+            y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+        }
+        nodes_.push_back({x0, y0, x1, y1, lo, hi, -1, -1});
+        if (hi - lo <= 8) return at;
+        const int mid = (lo + hi) / 2;
+        const bool alongX = x1 - x0 >= y1 - y0;
+        std::nth_element(ids_.begin() + lo, ids_.begin() + mid, ids_.begin() + hi,
+                         [&](int a, int b) {
+                             return alongX ? pts_[size_t(a)].x < pts_[size_t(b)].x
+                                           : pts_[size_t(a)].y < pts_[size_t(b)].y;
+                         });
+        const int left = Build(lo, mid);
+        const int right = Build(mid, hi);
+        nodes_[size_t(at)].left = left;
+        nodes_[size_t(at)].right = right;
+        return at;
+    }
+
+    const std::vector<T1paField>& pts_;
+    std::vector<int> ids_;
+    std::vector<Node> nodes_;
+};
+
+// Cutting ears. Each vertex keeps its angle, its triangle and whether an
+// edge conflicts with its dividing line; the valid ears (but for the area
+// test) wait in ordered sets. A cut changes three edges and two dividing
+// lines, so only what lies near them is rated again.
+//
+// Which edges can conflict with a dividing line comes from one of two
+// indexes. Points mode, for a ring that is simple and keeps every vertex
+// clear of the edges it does not end: an edge that conflicts with the
+// dividing line p-n of v enters the ear's triangle p-v-n through it (it
+// cannot cross the two edges at v), so one of its ends lies in the triangle
+// or within rounding of it. So only the points near a triangle are looked
+// up; a blocked vertex keeps the first conflicting edge found as its witness
+// and is rated again when that edge goes, and an unblocked one registers with
+// the points near its triangle, through which a new edge can reach it. Steep
+// edges, whose meeting points rounding may move far, are tested against every
+// dividing line. Grid mode, for any ring: edges and dividing lines are filed
+// in grids of segments, and each vertex keeps its count of conflicting edges.
+// A ring that loses the clearance on the way (a cut's new edge passes close
+// to a vertex) goes on in grid mode.
 class EarCutter {
 public:
-    EarCutter(const std::vector<T1paField>& ring, int k, double s)
+    EarCutter(const std::vector<T1paField>& ring, int k, double s, bool simple)
         : s_(s),
           n_(std::max(k - 1, 0)),
           pts_(ring.begin(), ring.begin() + n_),
-          margin_(SegmentFilterMargin(pts_, n_, s)),
-          edges_(pts_, n_, margin_),
-          diagonals_(pts_, n_, margin_) {
+          margin_(SegmentFilterMargin(pts_, n_, s)) {
         prev_.resize(size_t(n_));
         next_.resize(size_t(n_));
         for (int v = 0; v < n_; ++v) {
@@ -100,16 +264,22 @@ public:
         area2_.resize(size_t(n_));
         blocks_.assign(size_t(n_), 0);
         member_.assign(size_t(n_), kNone);
+        keys_.resize(size_t(n_));
+        touched_.assign(size_t(n_), 0);
+        marked_.assign(size_t(n_), 0);
         if (n_ <= 3) return;
         double x0 = X(0), x1 = X(0), y0 = Y(0), y1 = Y(0);
         for (int v = 0; v < n_; ++v) {
             x0 = std::min(x0, X(v)), x1 = std::max(x1, X(v));
             y0 = std::min(y0, Y(v)), y1 = std::max(y1, Y(v));
-            edges_.Insert(v, P(v), P(next_[size_t(v)]));
-            diagonals_.Insert(v, P(prev_[size_t(v)]), P(next_[size_t(v)]));
+            extent_ = std::max({extent_, std::fabs(X(v)), std::fabs(Y(v))});
         }
         w_ = x1 - x0, h_ = y1 - y0;
-        for (int v = 0; v < n_; ++v) RateVertex(v);
+        if (simple && StartPointsMode()) {
+            for (int v = 0; v < n_; ++v) RateVertex(v);
+        } else {
+            StartGridMode();
+        }
         area_ = RingArea2();
         areaError_ = AreaSumError(alive_, w_, h_);
     }
@@ -136,12 +306,13 @@ private:
     // The candidate sets: valid ears but for the area test, by the sign of
     // their triangle (the test needs the ring's sign), keyed on (angle, index)
     // so that the first one is the ear a full scan would choose.
-    enum Class { kNone = -1, kNegative = 0, kPositive = 1, kFlat = 2 };
+    enum Class { kDead = -2, kNone = -1, kNegative = 0, kPositive = 1, kFlat = 2 };
     using Key = std::pair<double, int>;
 
     double X(int v) const { return pts_[size_t(v)].x; }
     double Y(int v) const { return pts_[size_t(v)].y; }
     const T1paField& P(int v) const { return pts_[size_t(v)]; }
+    bool Alive(int v) const { return member_[size_t(v)] != kDead; }
 
     bool Blocks(int e0, int e1, int v) const {
         const T1paField& p = P(prev_[size_t(v)]);
@@ -150,9 +321,190 @@ private:
         return EdgeBlocksDiagonal(P(e0), P(e1), p, q, s_);
     }
 
+    // An edge a-b whose meeting points with other lines rounding may move
+    // more than the margin (see SegmentGrid), or that has no direction.
+    bool Steep(int a, int b) const {
+        const double adx = std::fabs(X(b) - X(a)), ady = std::fabs(Y(b) - Y(a));
+        if (adx < 1e-14 && ady < 1e-14) return true;
+        return adx > 1e-10 && 16 * 0x1p-53 * (1 + ady / adx) * extent_ > margin_;
+    }
+
+    // ---- Points mode ----
+
+    // The ring qualifies when every edge has a direction and no vertex lies
+    // within three margins of an edge it does not end.
+    bool StartPointsMode() {
+        tree_.emplace(pts_, n_);
+        for (int e = 0; e < n_; ++e) {
+            const int f = next_[size_t(e)];
+            if (std::fabs(X(f) - X(e)) < 1e-14 && std::fabs(Y(f) - Y(e)) < 1e-14) return false;
+            bool clear = true;
+            tree_->ForEachNear(NearTriangle(P(e), P(f), P(f), 3 * margin_), [&](int q) {
+                clear = q == e || q == f || !NearSegment(P(q), P(e), P(f), 3 * margin_);
+                return !clear;
+            });
+            if (!clear) return false;
+            if (Steep(e, f)) steep_.push_back(e);
+        }
+        witness_.assign(size_t(n_), -1);
+        witnessEnd_.assign(size_t(n_), -1);
+        witnessed_.resize(size_t(n_));
+        near_.resize(size_t(n_));
+        watchers_.resize(size_t(n_));
+        version_.assign(size_t(n_), 0);
+        pointsMode_ = true;
+        return true;
+    }
+
+    // 1 when an edge conflicts with v's dividing line (the first one found
+    // becomes v's witness), else 0; an unblocked v keeps the points near its
+    // triangle and registers with them.
+    int RateByPoints(int v) {
+        const uint32_t version = ++version_[size_t(v)];
+        witness_[size_t(v)] = -1;
+        auto& near = near_[size_t(v)];
+        near.clear();
+        const T1paField &a = P(prev_[size_t(v)]), &c = P(next_[size_t(v)]);
+        const NearTriangle tri(a, P(v), c, 3 * margin_);
+        ++stamp_;
+        auto conflicts = [&](int e) {
+            if (touched_[size_t(e)] == stamp_) return false;
+            touched_[size_t(e)] = stamp_;
+            if (!Blocks(e, next_[size_t(e)], v)) return false;
+            witness_[size_t(v)] = e;
+            witnessEnd_[size_t(v)] = next_[size_t(e)];
+            witnessed_[size_t(e)].push_back(v);
+            return true;
+        };
+        for (int e : steep_)
+            if (conflicts(e)) return 1;
+        bool blocked = false;
+        tree_->ForEachNear(tri, [&](int q) {
+            if (!Alive(q) || !tri(P(q))) return false;
+            near.push_back(q);
+            blocked = conflicts(prev_[size_t(q)]) || conflicts(q);
+            return blocked;
+        });
+        if (blocked) return 1;
+        for (int q : near) watchers_[size_t(q)].push_back({v, version});
+        return 0;
+    }
+
+    // After cutting b, the new edge p-n must keep clear of every vertex but
+    // its ends. The points that could come near it lie near b's triangle,
+    // whose side it was (b was unblocked, so it kept them).
+    bool NewEdgeClear(int p, int b, int n) const {
+        for (int q : near_[size_t(b)])
+            if (q != p && q != b && q != n && Alive(q) && NearSegment(P(q), P(p), P(n), 3 * margin_))
+                return false;
+        return true;
+    }
+
+    // A mark per vertex for one cut's lists.
+    bool Mark(int v) {
+        if (marked_[size_t(v)] == cut_) return false;
+        marked_[size_t(v)] = cut_;
+        return true;
+    }
+
+    void CutByPoints(int p, int b, int n) {
+        ++cut_;
+        Mark(p), Mark(b), Mark(n);
+        // Vertices whose witness goes with edge p-b or b-n: rated again.
+        rerate_.clear();
+        for (auto [e, end] : {std::pair{p, b}, std::pair{b, n}}) {
+            for (int v : witnessed_[size_t(e)])
+                if (Alive(v) && witness_[size_t(v)] == e && witnessEnd_[size_t(v)] == end && Mark(v))
+                    rerate_.push_back(v);
+            witnessed_[size_t(e)].clear();
+        }
+        // Unblocked vertices the new edge p-n may block: those registered with
+        // p or n, or, for a steep new edge, all.
+        const bool oldSteep = Steep(p, b) || Steep(b, n), newSteep = Steep(p, n);
+        adding_.clear();
+        auto consider = [&](int v) {
+            if (Alive(v) && blocks_[size_t(v)] == 0 && Mark(v)) adding_.push_back(v);
+        };
+        if (newSteep) {
+            for (int v = next_[size_t(n)]; v != p; v = next_[size_t(v)]) consider(v);
+        } else {
+            for (int q : {p, n})
+                for (const auto& [v, version] : watchers_[size_t(q)])
+                    if (version_[size_t(v)] == version) consider(v);
+        }
+        if (oldSteep || newSteep) {
+            steep_.erase(std::remove_if(steep_.begin(), steep_.end(),
+                                        [&](int e) { return e == p || e == b; }),
+                         steep_.end());
+            if (newSteep) steep_.push_back(p);
+        }
+        Unlink(b);
+        for (int v : adding_) {
+            if (!Blocks(p, n, v)) continue;
+            blocks_[size_t(v)] = 1;
+            witness_[size_t(v)] = p;
+            witnessEnd_[size_t(v)] = n;
+            witnessed_[size_t(p)].push_back(v);
+            UpdateMembership(v);
+        }
+        for (int v : rerate_) RateVertex(v);
+    }
+
+    // ---- Grid mode ----
+
+    void StartGridMode() {
+        pointsMode_ = false;
+        edges_.emplace(pts_, n_, margin_);
+        diagonals_.emplace(pts_, n_, margin_);
+        int v = first_;
+        do {
+            edges_->Insert(v, P(v), P(next_[size_t(v)]));
+            diagonals_->Insert(v, P(prev_[size_t(v)]), P(next_[size_t(v)]));
+            v = next_[size_t(v)];
+        } while (v != first_);
+        v = first_;
+        do {
+            RateVertex(v);
+            v = next_[size_t(v)];
+        } while (v != first_);
+    }
+
+    int CountByGrid(int v) {
+        int count = 0;
+        edges_->Query(P(prev_[size_t(v)]), P(next_[size_t(v)]),
+                      [&](int e) { count += Blocks(e, next_[size_t(e)], v); });
+        return count;
+    }
+
+    // Edges p-b and b-n give way to p-n: the counts of the dividing lines
+    // they may conflict with change.
+    void CutByGrid(int p, int b, int n) {
+        ++stamp_;
+        auto touch = [&](int v) {
+            if (v == p || v == b || v == n || touched_[size_t(v)] == stamp_) return;
+            touched_[size_t(v)] = stamp_;
+            const int delta = Blocks(p, n, v) - Blocks(p, b, v) - Blocks(b, n, v);
+            if (delta == 0) return;
+            blocks_[size_t(v)] += delta;
+            UpdateMembership(v);
+        };
+        diagonals_->Query(P(p), P(b), touch);
+        diagonals_->Query(P(b), P(n), touch);
+        diagonals_->Query(P(p), P(n), touch);
+        edges_->Remove(p, P(p), P(b));
+        edges_->Remove(b, P(b), P(n));
+        edges_->Insert(p, P(p), P(n));
+        diagonals_->Remove(b, P(p), P(n));
+        diagonals_->Remove(p, P(prev_[size_t(p)]), P(b));
+        diagonals_->Remove(n, P(b), P(next_[size_t(n)]));
+        Unlink(b);
+        diagonals_->Insert(p, P(prev_[size_t(p)]), P(n));
+        diagonals_->Insert(n, P(p), P(next_[size_t(n)]));
+    }
+
+    // ---- Both ----
+
     // Angle, triangle and conflicting edges of v with its current neighbours.
-    // Edges that share no cell of the grid with v's dividing line cannot
-    // conflict with it.
     void RateVertex(int v) {
         const T1paField& p = P(prev_[size_t(v)]);
         const T1paField& n = P(next_[size_t(v)]);
@@ -160,9 +512,7 @@ private:
         angleOk_[size_t(v)] =
             AngleBetweenDeg(p.x - c.x, p.y - c.y, n.x - c.x, n.y - c.y, angle_[size_t(v)]);
         area2_[size_t(v)] = EarArea2(p, c, n);
-        int count = 0;
-        edges_.Query(p, n, [&](int e) { count += Blocks(e, next_[size_t(e)], v); });
-        blocks_[size_t(v)] = count;
+        blocks_[size_t(v)] = pointsMode_ ? RateByPoints(v) : CountByGrid(v);
         UpdateMembership(v);
     }
 
@@ -183,14 +533,20 @@ private:
         Class& was = member_[size_t(v)];
         const Key key(std::fabs(angle_[size_t(v)]), v);
         if (was == c && (c == kNone || key == keys_[size_t(v)])) return;
-        if (was != kNone) candidates_[was].erase(keys_[size_t(v)]);
+        if (was >= 0) candidates_[was].erase(keys_[size_t(v)]);
         was = c;
-        if (c != kNone) candidates_[c].insert(key), keys_[size_t(v)] = key;
+        if (c >= 0) candidates_[c].insert(key), keys_[size_t(v)] = key;
     }
 
-    void Leave(int v) {
-        if (member_[size_t(v)] != kNone) candidates_[member_[size_t(v)]].erase(keys_[size_t(v)]);
-        member_[size_t(v)] = kNone;
+    // Takes b out of the ring.
+    void Unlink(int b) {
+        if (member_[size_t(b)] >= 0) candidates_[member_[size_t(b)]].erase(keys_[size_t(b)]);
+        member_[size_t(b)] = kDead;
+        const int p = prev_[size_t(b)], n = next_[size_t(b)];
+        next_[size_t(p)] = n;
+        prev_[size_t(n)] = p;
+        if (first_ == b) first_ = n;  // the lowest index left: the ring's start
+        --alive_;
     }
 
     // The ear a full scan chooses: the smallest (angle, index) among the
@@ -245,43 +601,17 @@ private:
         const int b = ChooseEar();
         if (b < 0) return false;
         const int p = prev_[size_t(b)], n = next_[size_t(b)];
+        if (pointsMode_ && !NewEdgeClear(p, b, n)) StartGridMode();  // counts again, exactly
         Append(lines, lineCount, T2pField{X(p), Y(p), X(n), Y(n), 0});
         Append(triangles, triangleCount, T3pField{X(p), Y(p), X(b), Y(b), X(n), Y(n)});
-
-        // Edges p-b and b-n give way to p-n: every other dividing line near
-        // one of the three updates its count.
-        ++stamp_;
-        auto touch = [&](int v) {
-            if (v == p || v == b || v == n || touched_[size_t(v)] == stamp_) return;
-            touched_[size_t(v)] = stamp_;
-            const int delta = Blocks(p, n, v) - Blocks(p, b, v) - Blocks(b, n, v);
-            if (delta == 0) return;
-            blocks_[size_t(v)] += delta;
-            UpdateMembership(v);
-        };
-        if (touched_.empty()) touched_.assign(size_t(n_), 0);
-        diagonals_.Query(P(p), P(b), touch);
-        diagonals_.Query(P(b), P(n), touch);
-        diagonals_.Query(P(p), P(n), touch);
-
-        edges_.Remove(p, P(p), P(b));
-        edges_.Remove(b, P(b), P(n));
-        edges_.Insert(p, P(p), P(n));
-        diagonals_.Remove(b, P(p), P(n));
-        diagonals_.Remove(p, P(prev_[size_t(p)]), P(b));
-        diagonals_.Remove(n, P(b), P(next_[size_t(n)]));
-        Leave(b);
-        next_[size_t(p)] = n;
-        prev_[size_t(n)] = p;
-        if (first_ == b) first_ = n;  // the lowest index left: the ring's start
-        --alive_;
-        diagonals_.Insert(p, P(prev_[size_t(p)]), P(n));
-        diagonals_.Insert(n, P(p), P(next_[size_t(n)]));
-
+        if (pointsMode_) {
+            CutByPoints(p, b, n);
+        } else {
+            CutByGrid(p, b, n);
+        }
         // The area kept: the triangle's exact area leaves the ring's exact
         // area; the bound grows by the triangle's rounding and the subtraction's.
-        const double t = area2_[size_t(b)];
-        area_ -= t;
+        area_ -= area2_[size_t(b)];
         areaError_ += 8 * 0x1p-53 * 2 * w_ * h_ + 0x1p-53 * std::fabs(area_);
         if (alive_ > 3) {
             RateVertex(p);
@@ -320,28 +650,40 @@ private:
     double s_;
     int n_ = 0, alive_ = 0, first_ = 0;
     std::vector<T1paField> pts_;
-    double margin_ = 0;
-    SegmentGrid edges_;      // edge v -> next(v), filed under v
-    SegmentGrid diagonals_;  // v's dividing line prev(v) -> next(v), filed under v
+    double margin_ = 0, extent_ = 0;
     std::vector<int> prev_, next_;
     std::vector<double> angle_, area2_;
     std::vector<char> angleOk_;
-    std::vector<int> blocks_;  // edges of the ring that conflict with v's dividing line
+    // Grid mode: edges of the ring that conflict with v's dividing line.
+    // Points mode: 1 when one does.
+    std::vector<int> blocks_;
     std::vector<Class> member_;
-    std::vector<Key> keys_ = std::vector<Key>(size_t(n_));
+    std::vector<Key> keys_;
     std::set<Key> candidates_[3];
-    std::vector<uint32_t> touched_;
-    uint32_t stamp_ = 0;
-    double w_ = 0, h_ = 0;                // the points' extent
-    double area_ = 0, areaError_ = 0;     // the ring's doubled area, kept; its error bound
+    std::vector<uint32_t> touched_, marked_;
+    uint32_t stamp_ = 0, cut_ = 0;
+    double w_ = 0, h_ = 0;             // the points' extent
+    double area_ = 0, areaError_ = 0;  // the ring's doubled area, kept; its error bound
+
+    bool pointsMode_ = false;
+    std::optional<PointTree> tree_;
+    std::vector<int> witness_, witnessEnd_;  // the edge (start, end) found to block v
+    std::vector<std::vector<int>> witnessed_;  // by an edge's start: whom it blocks (checked on use)
+    std::vector<std::vector<int>> near_;       // unblocked v: the points near its triangle
+    std::vector<std::vector<std::pair<int, uint32_t>>> watchers_;  // (v, version) near each point
+    std::vector<uint32_t> version_;  // v's ratings: older entries are stale
+    std::vector<int> steep_;         // steep edges, by their first vertex
+    std::vector<int> rerate_, adding_;
+    std::optional<SegmentGrid> edges_;      // grid mode: edge v -> next(v), filed under v
+    std::optional<SegmentGrid> diagonals_;  // grid mode: v's dividing line, filed under v
 };
 
 }  // namespace
 
 void Triangulate(int k, std::vector<T1paField> ring, double s, std::vector<T2pField>& lines,
                  int& lineCount, std::vector<T3pField>& triangles, int& triangleCount,
-                 std::vector<T1paField>* rest) {
+                 std::vector<T1paField>* rest, bool simple) {
     k = std::clamp(k, 0, int(ring.size()));
-    EarCutter cutter(ring, k, s);
+    EarCutter cutter(ring, k, s, simple);
     cutter.TriangulateRing(lines, lineCount, triangles, triangleCount, rest);
 }

@@ -5,8 +5,10 @@
 // A vertex is a valid ear when its angle exists, no edge of the remaining ring
 // conflicts with its dividing line, and its triangle lies inside the ring. A
 // cut changes only three edges and the two neighbours' triangles, so each
-// vertex keeps its count of conflicting edges and its triangle between passes:
-// a pass costs O(m) instead of O(m²), with the same cuts.
+// vertex keeps its count of conflicting edges and its triangle between passes,
+// the valid ears wait in order, and only what lies near a cut is rated again:
+// O(k log k) for ordinary rings, the same cuts as rating every vertex in
+// every pass.
 #pragma once
 
 #include <vector>
@@ -19,7 +21,7 @@
 // ring that is left (closed); otherwise `rest` is emptied.
 void Triangulate(int k, std::vector<T1paField> ring, double s, std::vector<T2pField>& lines,
                  int& lineCount, std::vector<T3pField>& triangles, int& triangleCount,
-                 std::vector<T1paField>* rest = nullptr);
+                 std::vector<T1paField>* rest = nullptr, bool simple = false);
 
 // The dividing line P-Q conflicts with an edge of the ring (m entries).
 bool DiagonalBlocked(const std::vector<T1paField>& ring, int m, const T1paField& P,

@@ -155,7 +155,8 @@ void ExpectSameTriangulation(const std::vector<T1paField>& ring, double s, const
     std::vector<T1paField> rest, refRest;
     int ln, tn, refLn, refTn;
     const int k = int(ring.size());
-    Triangulate(k, ring, s, lines, ln, tris, tn, &rest);
+    // A ring the simplicity test accepts may take the points index.
+    Triangulate(k, ring, s, lines, ln, tris, tn, &rest, IsSimplePolygon(k, ring, s));
     reference::TriangulateQuadratic(k, ring, s, refLines, refLn, refTris, refTn, &refRest);
     ASSERT_EQ(tn, refTn) << what;
     ASSERT_EQ(ln, refLn) << what;

@@ -1,0 +1,174 @@
+// How mode 2 grows with the selection: the real executable, run as the host
+// runs it, on the shared ladder polygons (100 to 30,000 vertices), on a
+// generated ring of 100,000 vertices and on 100,000 lines that touch nothing.
+// Prints the median time of each, its ratio to the 100-vertex run, the growth
+// exponent from the size before, and the child's peak memory.
+//
+//   scaling_bench [--exe PATH] [--max-seconds S]
+//
+// --exe measures another build of mivo (for before/after tables); a size whose
+// first run takes longer than --max-seconds (default 120) is not repeated and
+// larger ones are skipped.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <spawn.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Run {
+    double seconds = 0;
+    long peakKb = 0;
+    bool ok = false;
+};
+
+Run RunOnce(const fs::path& folder, const std::string& input) {
+    std::ofstream(folder / "JWC_TEMP.TXT", std::ios::binary) << input;
+    std::string exe = (folder / "mivo").string();
+    char* argv[] = {exe.data(), const_cast<char*>("2"), nullptr};
+    auto start = std::chrono::steady_clock::now();
+    pid_t pid;
+    Run r;
+    if (::posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, environ) != 0) return r;
+    int status = 0;
+    struct rusage usage {};
+    ::wait4(pid, &status, 0, &usage);
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    r.peakKb = usage.ru_maxrss;
+    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return r;
+}
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A contour-like ring of n vertices, as a survey or a site boundary gives:
+// a wavy outline with small noise, integer millimetres, its edges listed in
+// shuffled order with a third of them reversed.
+std::string GeneratedRing(int n) {
+    std::mt19937 rng(100000);
+    std::uniform_real_distribution<double> u(-1, 1);
+    std::vector<std::pair<long, long>> pts;
+    for (int i = 0; i < n; ++i) {
+        double a = 6.283185307179586 * i / n;
+        double r = 4e6 * (1 + 0.2 * std::sin(5 * a) + 0.07 * std::sin(23 * a + 1) + 2e-6 * u(rng));
+        pts.emplace_back(std::lround(r * std::cos(a)), std::lround(r * std::sin(a)));
+    }
+    std::vector<std::string> lines;
+    for (int i = 0; i < n; ++i) {
+        auto a = pts[size_t(i)], b = pts[size_t((i + 1) % n)];
+        if (a == b) continue;
+        if (rng() % 3 == 0) std::swap(a, b);
+        lines.push_back(std::to_string(a.first) + " " + std::to_string(a.second) + " " +
+                        std::to_string(b.first) + " " + std::to_string(b.second) + "\r\n");
+    }
+    std::shuffle(lines.begin() + 1, lines.end(), rng);
+    std::string out = "hs 50 50 50 50 50 50 50 50 50 50 50 50 50 50 50 50\r\nlg0\r\n";
+    for (auto& l : lines) out += l;
+    return out;
+}
+
+// n lines, each apart from every other: the chain cannot grow.
+std::string UnconnectedLines(int n) {
+    std::string out = "hs 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\r\nlg0\r\n";
+    for (int i = 0; i < n; ++i)
+        out += std::to_string(10 * i) + " 0 " + std::to_string(10 * i + 1) + " 5\r\n";
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    fs::path exe = MIVO_EXE;
+    double maxSeconds = 120;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--exe") == 0) exe = argv[i + 1];
+        if (std::strcmp(argv[i], "--max-seconds") == 0) maxSeconds = std::atof(argv[i + 1]);
+    }
+    fs::path folder = fs::temp_directory_path() / ("mivo-scaling-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    fs::copy_file(exe, folder / "mivo", fs::copy_options::overwrite_existing);
+
+    struct Case {
+        std::string name;
+        int vertices;
+        std::string input;
+    };
+    std::vector<Case> cases;
+    const fs::path data = MIVO_TEST_DATA "/polygons";
+    for (int n : {100, 300, 1000, 3000, 10000, 30000}) {
+        char name[64];
+        std::snprintf(name, sizeof name, "ladder_star/ladder_star_%05d_s0", n);
+        cases.push_back({name, n, ReadFile(data / (std::string(name) + ".mode2.txt"))});
+    }
+    cases.push_back({"generated contour", 100000, GeneratedRing(100000)});
+    for (int n : {100, 300, 1000, 3000}) {
+        char name[64];
+        std::snprintf(name, sizeof name, "ladder_maze/ladder_maze_%05d_s0", n);
+        cases.push_back({name, n, ReadFile(data / (std::string(name) + ".mode2.txt"))});
+    }
+    cases.push_back({"unconnected lines", 100000, UnconnectedLines(100000)});
+
+    std::printf("%-34s %8s %11s %9s %9s %10s\n", "input", "vertices", "median ms", "x 100", "exponent",
+                "peak MB");
+    double base = 0, prevTime = 0, star3000 = 0, star30000 = 0;
+    int prevN = 0;
+    bool skipRest = false;
+    for (const auto& c : cases) {
+        if (c.name.rfind("ladder_maze", 0) == 0 && c.vertices == 100) prevN = 0, skipRest = false;
+        if (c.name == "unconnected lines") skipRest = false;
+        if (skipRest) {
+            std::printf("%-34s %8d %11s\n", c.name.c_str(), c.vertices, "skipped");
+            continue;
+        }
+        std::vector<double> times;
+        long peak = 0;
+        bool ok = true;
+        const int runs = c.vertices <= 3000 ? 9 : 5;
+        for (int k = 0; k < runs; ++k) {
+            Run r = RunOnce(folder, c.input);
+            ok = ok && r.ok;
+            times.push_back(r.seconds);
+            peak = std::max(peak, r.peakKb);
+            if (r.seconds > maxSeconds) break;
+        }
+        std::sort(times.begin(), times.end());
+        double t = times[times.size() / 2];
+        if (c.vertices == 100 && c.name.rfind("ladder_star", 0) == 0) base = t;
+        std::string exponent = "";
+        if (prevN > 0 && c.name != "unconnected lines") {
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "%.2f", std::log(t / prevTime) / std::log(double(c.vertices) / prevN));
+            exponent = buf;
+        }
+        std::printf("%-34s %8d %11.1f %9.1f %9s %10.1f%s\n", c.name.c_str(), c.vertices, t * 1000,
+                    base > 0 ? t / base : 0.0, exponent.c_str(), peak / 1024.0, ok ? "" : "  (failed)");
+        std::fflush(stdout);
+        prevTime = t, prevN = c.vertices;
+        if (c.name == "ladder_star/ladder_star_03000_s0") star3000 = t;
+        if (c.name == "ladder_star/ladder_star_30000_s0") star30000 = t;
+        if (t > maxSeconds) skipRest = true;
+    }
+    if (star3000 > 0 && star30000 > 0)
+        std::printf("growth exponent, ladder_star 3,000 -> 30,000 vertices: %.2f\n",
+                    std::log(star30000 / star3000) / std::log(10.0));
+    fs::remove_all(folder);
+    return 0;
+}
