@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
 
 #include "exchange/JwwGaibu.h"
 #include "measure/area.h"
@@ -130,22 +129,24 @@ bool ChainLines(const TJGdata& jg, double s, std::vector<T1paField>& chain) {
     // End points filed in square cells at least twice the coincidence
     // distance wide (and wide enough that cell numbers stay exact), so that
     // the points that coincide with a point lie in its cell or the eight
-    // around it.
+    // around it. The cells are kept sorted, each with the lines that end in it.
     const double cell = std::max({4 * TOL * s, extent * 0x1p-40, 1e-300});
     auto cellOf = [cell](double v) {
         double c = std::floor(v / cell);
         return std::isfinite(c) ? int64_t(std::clamp(c, -0x1p60, 0x1p60)) : int64_t(0);
     };
-    auto key = [](int64_t cx, int64_t cy) { return uint64_t(cx) * 0x9E3779B97F4A7C15ull ^ uint64_t(cy); };
-    std::unordered_map<uint64_t, std::vector<int>> ends;  // cell -> lines with an end in it
+    auto key = [](int64_t cx, int64_t cy) {
+        return std::pair<int64_t, int64_t>(cx, cy);
+    };
+    std::vector<std::pair<std::pair<int64_t, int64_t>, int>> ends;
     ends.reserve(size_t(n) * 2);
     for (int i = 1; i < n; ++i) {
         const Seg& g = segs[size_t(i)];
-        auto& at = ends[key(cellOf(g.a.x), cellOf(g.a.y))];
-        at.push_back(i);
-        auto& bt = ends[key(cellOf(g.b.x), cellOf(g.b.y))];
-        if (&bt != &at) bt.push_back(i);
+        auto a = key(cellOf(g.a.x), cellOf(g.a.y)), b = key(cellOf(g.b.x), cellOf(g.b.y));
+        ends.push_back({a, i});
+        if (b != a) ends.push_back({b, i});
     }
+    std::sort(ends.begin(), ends.end());
 
     // Extend the chain's end with the lowest-numbered free line that touches
     // it, until it returns to its start or no free line touches it. The first
@@ -159,19 +160,13 @@ bool ChainLines(const TJGdata& jg, double s, std::vector<T1paField>& chain) {
         int best = n;
         for (int64_t dy = -1; dy <= 1; ++dy)
             for (int64_t dx = -1; dx <= 1; ++dx) {
-                auto it = ends.find(key(cx + dx, cy + dy));
-                if (it == ends.end()) continue;
-                auto& lines = it->second;
-                for (size_t k = 0; k < lines.size();) {
-                    const int i = lines[k];
-                    if (!free[size_t(i)]) {  // taken before: drop it from the cell
-                        lines[k] = lines.back();
-                        lines.pop_back();
-                        continue;
-                    }
+                const auto k = key(cx + dx, cy + dy);
+                auto it = std::lower_bound(ends.begin(), ends.end(), std::pair(k, 0));
+                for (; it != ends.end() && it->first == k; ++it) {
+                    const int i = it->second;
+                    if (i >= best || !free[size_t(i)]) continue;
                     const Seg& g = segs[size_t(i)];
-                    if (i < best && (Coincide(last, g.a, s) || Coincide(last, g.b, s))) best = i;
-                    ++k;
+                    if (Coincide(last, g.a, s) || Coincide(last, g.b, s)) best = i;
                 }
             }
         if (best == n) return false;

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <optional>
-#include <set>
+#include <queue>
 #include <utility>
 
 #include "measure/geometry.h"
@@ -113,9 +114,12 @@ public:
     }
 
     bool operator()(const T1paField& q) const {
-        bool inside = !flat_;
-        for (int i = 0; i < 3 && inside; ++i) inside = Side(i, q.x, q.y) >= -Reach(i, q.x, q.y);
-        if (inside) return true;
+        // A triangle with area: its sides moved out by d bound a superset.
+        if (!flat_) {
+            for (int i = 0; i < 3; ++i)
+                if (Side(i, q.x, q.y) < -Reach(i, q.x, q.y)) return false;
+            return true;
+        }
         for (int i = 0; i < 3; ++i)
             if (NearSegment(q, *corner_[i], *corner_[(i + 1) % 3], d_)) return true;
         return false;
@@ -265,6 +269,7 @@ public:
         blocks_.assign(size_t(n_), 0);
         member_.assign(size_t(n_), kNone);
         keys_.resize(size_t(n_));
+        entry_.assign(size_t(n_), 0);
         touched_.assign(size_t(n_), 0);
         marked_.assign(size_t(n_), 0);
         if (n_ <= 3) return;
@@ -308,6 +313,13 @@ private:
     // so that the first one is the ear a full scan would choose.
     enum Class { kDead = -2, kNone = -1, kNegative = 0, kPositive = 1, kFlat = 2 };
     using Key = std::pair<double, int>;
+    // Sets kept as heaps with stale entries left in place: cheaper than trees.
+    struct Entry {
+        Key key;
+        uint32_t stamp;
+        bool operator>(const Entry& o) const { return key > o.key; }
+    };
+    using Heap = std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>>;
 
     double X(int v) const { return pts_[size_t(v)].x; }
     double Y(int v) const { return pts_[size_t(v)].y; }
@@ -529,18 +541,24 @@ private:
     }
 
     void UpdateMembership(int v) {
-        Class c = ClassOf(v);
+        const Class c = ClassOf(v);
         Class& was = member_[size_t(v)];
         const Key key(std::fabs(angle_[size_t(v)]), v);
         if (was == c && (c == kNone || key == keys_[size_t(v)])) return;
-        if (was >= 0) candidates_[was].erase(keys_[size_t(v)]);
         was = c;
-        if (c >= 0) candidates_[c].insert(key), keys_[size_t(v)] = key;
+        keys_[size_t(v)] = key;
+        ++entry_[size_t(v)];  // older heap entries of v are stale
+        if (c >= 0) candidates_[c].push({key, entry_[size_t(v)]});
+    }
+
+    // A heap entry is current when v is still in that set with that key.
+    bool Current(const Entry& e, Class c) const {
+        const int v = e.key.second;
+        return member_[size_t(v)] == c && entry_[size_t(v)] == e.stamp;
     }
 
     // Takes b out of the ring.
     void Unlink(int b) {
-        if (member_[size_t(b)] >= 0) candidates_[member_[size_t(b)]].erase(keys_[size_t(b)]);
         member_[size_t(b)] = kDead;
         const int p = prev_[size_t(b)], n = next_[size_t(b)];
         next_[size_t(p)] = n;
@@ -567,18 +585,23 @@ private:
             sum();
             sign = S > 0 ? 1 : S < 0 ? -1 : 0;
         }
-        const std::set<Key>* a = &candidates_[kFlat];
-        const std::set<Key>* b = sign > 0 ? &candidates_[kPositive]
-                                 : sign < 0 ? &candidates_[kNegative]
-                                            : nullptr;
-        auto ia = a->begin();
-        std::set<Key>::const_iterator ib;
-        if (b) ib = b->begin();
+        Heap* a = &candidates_[kFlat];
+        Heap* b = sign > 0 ? &candidates_[kPositive] : sign < 0 ? &candidates_[kNegative] : nullptr;
+        auto clean = [&](Heap* h, Class c) {
+            while (h && !h->empty() && !Current(h->top(), c)) h->pop();
+        };
+        int chosen = -1;
+        setAside_.clear();
         for (;;) {
-            const bool hasA = ia != a->end(), hasB = b && ib != b->end();
-            if (!hasA && !hasB) return -1;
-            const bool takeA = hasA && (!hasB || *ia < *ib);
-            const int v = takeA ? (ia++)->second : (ib++)->second;
+            clean(a, kFlat);
+            clean(b, sign > 0 ? kPositive : kNegative);
+            const bool hasA = !a->empty(), hasB = b && !b->empty();
+            if (!hasA && !hasB) break;
+            Heap* from = hasA && (!hasB || a->top().key < b->top().key) ? a : b;
+            const Entry e = from->top();
+            from->pop();
+            setAside_.push_back({e, from});
+            const int v = e.key.second;
             const double t = std::fabs(area2_[size_t(v)]);
             bool fits;
             if (summed) {
@@ -591,8 +614,13 @@ private:
                 sum();
                 fits = t <= std::fabs(S);
             }
-            if (fits) return v;
+            if (fits) {
+                chosen = v;
+                break;
+            }
         }
+        for (const auto& [e, heap] : setAside_) heap->push(e);  // still candidates
+        return chosen;
     }
 
     // One pass: cut the valid ear with the smallest angle.
@@ -659,7 +687,9 @@ private:
     std::vector<int> blocks_;
     std::vector<Class> member_;
     std::vector<Key> keys_;
-    std::set<Key> candidates_[3];
+    std::vector<uint32_t> entry_;  // the stamp of v's current heap entry
+    Heap candidates_[3];
+    std::vector<std::pair<Entry, Heap*>> setAside_;
     std::vector<uint32_t> touched_, marked_;
     uint32_t stamp_ = 0, cut_ = 0;
     double w_ = 0, h_ = 0;             // the points' extent
