@@ -243,12 +243,13 @@ private:
 // or within rounding of it. So only the points near a triangle are looked
 // up; a blocked vertex keeps the first conflicting edge found as its witness
 // and is rated again when that edge goes, and an unblocked one registers with
-// the points near its triangle, through which a new edge can reach it. Steep
-// edges, whose meeting points rounding may move far, are tested against every
-// dividing line. Grid mode, for any ring: edges and dividing lines are filed
-// in grids of segments, and each vertex keeps its count of conflicting edges.
-// A ring that loses the clearance on the way (a cut's new edge passes close
-// to a vertex) goes on in grid mode.
+// the points near its triangle, through which a new edge can reach it. The
+// argument needs the intersection test to be right both ways, which rounding
+// spoils for steep edges: a ring with one is not taken. Grid mode, for any
+// ring: edges and dividing lines are filed in grids of segments, and each
+// vertex keeps its count of conflicting edges. A ring that loses the points
+// mode's conditions on the way (a cut's new edge is steep or passes close to
+// a vertex) goes on in grid mode.
 class EarCutter {
 public:
     EarCutter(const std::vector<T1paField>& ring, int k, double s, bool simple)
@@ -343,20 +344,19 @@ private:
 
     // ---- Points mode ----
 
-    // The ring qualifies when every edge has a direction and no vertex lies
-    // within three margins of an edge it does not end.
+    // The ring qualifies when no edge is steep (rounding may then hide a
+    // crossing from the simplicity test, too) and no vertex lies within three
+    // margins of an edge it does not end.
     bool StartPointsMode() {
         tree_.emplace(pts_, n_);
         for (int e = 0; e < n_; ++e) {
             const int f = next_[size_t(e)];
-            if (std::fabs(X(f) - X(e)) < 1e-14 && std::fabs(Y(f) - Y(e)) < 1e-14) return false;
             bool clear = true;
             tree_->ForEachNear(NearTriangle(P(e), P(f), P(f), 3 * margin_), [&](int q) {
                 clear = q == e || q == f || !NearSegment(P(q), P(e), P(f), 3 * margin_);
                 return !clear;
             });
-            if (!clear) return false;
-            if (Steep(e, f)) steep_.push_back(e);
+            if (!clear || Steep(e, f)) return false;
         }
         witness_.assign(size_t(n_), -1);
         witnessEnd_.assign(size_t(n_), -1);
@@ -388,8 +388,6 @@ private:
             witnessed_[size_t(e)].push_back(v);
             return true;
         };
-        for (int e : steep_)
-            if (conflicts(e)) return 1;
         bool blocked = false;
         tree_->ForEachNear(tri, [&](int q) {
             if (!Alive(q) || !tri(P(q))) return false;
@@ -430,26 +428,12 @@ private:
                     rerate_.push_back(v);
             witnessed_[size_t(e)].clear();
         }
-        // Unblocked vertices the new edge p-n may block: those registered with
-        // p or n, or, for a steep new edge, all.
-        const bool oldSteep = Steep(p, b) || Steep(b, n), newSteep = Steep(p, n);
+        // Unblocked vertices the new edge p-n may block: those registered with p or n.
         adding_.clear();
-        auto consider = [&](int v) {
-            if (Alive(v) && blocks_[size_t(v)] == 0 && Mark(v)) adding_.push_back(v);
-        };
-        if (newSteep) {
-            for (int v = next_[size_t(n)]; v != p; v = next_[size_t(v)]) consider(v);
-        } else {
-            for (int q : {p, n})
-                for (const auto& [v, version] : watchers_[size_t(q)])
-                    if (version_[size_t(v)] == version) consider(v);
-        }
-        if (oldSteep || newSteep) {
-            steep_.erase(std::remove_if(steep_.begin(), steep_.end(),
-                                        [&](int e) { return e == p || e == b; }),
-                         steep_.end());
-            if (newSteep) steep_.push_back(p);
-        }
+        for (int q : {p, n})
+            for (const auto& [v, version] : watchers_[size_t(q)])
+                if (version_[size_t(v)] == version && Alive(v) && blocks_[size_t(v)] == 0 && Mark(v))
+                    adding_.push_back(v);
         Unlink(b);
         for (int v : adding_) {
             if (!Blocks(p, n, v)) continue;
@@ -629,7 +613,8 @@ private:
         const int b = ChooseEar();
         if (b < 0) return false;
         const int p = prev_[size_t(b)], n = next_[size_t(b)];
-        if (pointsMode_ && !NewEdgeClear(p, b, n)) StartGridMode();  // counts again, exactly
+        // A new edge that is steep or passes close to a vertex ends points mode.
+        if (pointsMode_ && (Steep(p, n) || !NewEdgeClear(p, b, n))) StartGridMode();
         Append(lines, lineCount, T2pField{X(p), Y(p), X(n), Y(n), 0});
         Append(triangles, triangleCount, T3pField{X(p), Y(p), X(b), Y(b), X(n), Y(n)});
         if (pointsMode_) {
@@ -702,7 +687,6 @@ private:
     std::vector<std::vector<int>> near_;       // unblocked v: the points near its triangle
     std::vector<std::vector<std::pair<int, uint32_t>>> watchers_;  // (v, version) near each point
     std::vector<uint32_t> version_;  // v's ratings: older entries are stale
-    std::vector<int> steep_;         // steep edges, by their first vertex
     std::vector<int> rerate_, adding_;
     std::optional<SegmentGrid> edges_;      // grid mode: edge v -> next(v), filed under v
     std::optional<SegmentGrid> diagonals_;  // grid mode: v's dividing line, filed under v

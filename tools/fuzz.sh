@@ -14,7 +14,7 @@ if [ -n "${missing:-}" ]; then
 fi
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc 2>/dev/null || echo 2)"
-for target in fuzz_reader fuzz_settings fuzz_measure; do
+for target in fuzz_reader fuzz_settings fuzz_measure fuzz_fast_paths; do
   work=$(mktemp -d)  # new inputs go here; the seeds in the repository stay small
   echo "== $target: ${seconds}s"
   build/fuzz/tests/fuzz/$target -max_total_time="$seconds" -max_len=65536 -timeout=10 \

@@ -1,0 +1,103 @@
+// The near-linear chaining, simplicity test and triangulation against the
+// straightforward loops they replaced, on the same rings and line sets
+// decoded from the input: every answer must be the same, bit for bit.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "exchange/JwwGaibu.h"
+#include "measure/measure.h"
+#include "measure/polygon.h"
+#include "measure/triangulate.h"
+#include "tests/reference_measure.h"
+
+#define CHECK(c)                                                        \
+    if (!(c)) {                                                         \
+        std::fprintf(stderr, "mismatch: %s (line %d)\n", #c, __LINE__); \
+        std::abort();                                                   \
+    }
+
+namespace {
+
+struct Input {
+    const uint8_t* p;
+    size_t n;
+    uint8_t Byte() { return n ? (--n, *p++) : 0; }
+    int16_t Short() { return int16_t(Byte() | Byte() << 8); }
+};
+
+constexpr double kUnits[] = {1, 0.5, 0.001, 1e-9, 1e6, 1e-7, 3.7, 1e9};
+constexpr double kScales[] = {1, 100, 0.01, 50};
+
+bool Same(const T1paField& a, const T1paField& b) { return a.x == b.x && a.y == b.y; }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Input in{data, size};
+    const uint8_t flags = in.Byte(), units = in.Byte();
+    const double unit = kUnits[units & 7], offset = (units & 8) ? 1e6 : 0;
+    const double s = kScales[(units >> 4) & 3];
+    // Steep edges: a coordinate nudged by less than a unit.
+    const double nudge = (units & 64) ? 1.5e-10 : 0;
+    auto coord = [&] { return offset + in.Short() * unit; };
+
+    std::vector<T1paField> raw;
+    while (in.n >= 4 && raw.size() < 400) {
+        T1paField p;
+        p.x = coord() + nudge * double(raw.size() % 3), p.y = coord();
+        raw.push_back(p);
+    }
+    if (raw.empty()) return 0;
+
+    if (flags & 1) {  // the points as lines, shuffled by the input's bytes
+        auto jg = std::make_unique<TJGdata>();
+        jg->LGrpScale[0] = 1;
+        for (size_t i = 0; i < raw.size(); ++i) {
+            const T1paField& a = raw[i];
+            const T1paField& b = raw[(i + 1 + (flags >> 4) * (i % 3 == 0)) % raw.size()];
+            if (i % 2) {
+                jg->A_Line(b.x, b.y, a.x, a.y);
+            } else {
+                jg->A_Line(a.x, a.y, b.x, b.y);
+            }
+        }
+        std::vector<T1paField> chain, refChain;
+        CHECK(ChainLines(*jg, s, chain) == reference::ChainLines(*jg, s, refChain));
+        CHECK(chain.size() == refChain.size());
+        for (size_t i = 0; i < chain.size(); ++i) CHECK(Same(chain[i], refChain[i]));
+    }
+
+    std::vector<T1paField> ring;
+    if (flags & 2) {
+        ring = raw;
+        ring.push_back(raw[0]);
+    } else {
+        int k = PreparePolygon(int(raw.size()), raw, ring, s);
+        ring.resize(size_t(k));
+    }
+    const int k = int(ring.size());
+    const bool simple = IsSimplePolygon(k, ring, s);
+    CHECK(simple == reference::IsSimplePolygon(k, ring, s));
+    if (k < 4) return 0;
+
+    std::vector<T2pField> lines, refLines;
+    std::vector<T3pField> tris, refTris;
+    std::vector<T1paField> rest, refRest;
+    int ln, tn, refLn, refTn;
+    Triangulate(k, ring, s, lines, ln, tris, tn, &rest, simple);
+    reference::TriangulateQuadratic(k, ring, s, refLines, refLn, refTris, refTn, &refRest);
+    CHECK(tn == refTn && ln == refLn && rest.size() == refRest.size());
+    for (int i = 0; i < tn; ++i) {
+        const T3pField &a = tris[size_t(i)], &b = refTris[size_t(i)];
+        CHECK(a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2 && a.x3 == b.x3 && a.y3 == b.y3);
+    }
+    for (int i = 0; i < ln; ++i) {
+        const T2pField &a = lines[size_t(i)], &b = refLines[size_t(i)];
+        CHECK(a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2);
+    }
+    for (size_t i = 0; i < rest.size(); ++i) CHECK(Same(rest[i], refRest[i]));
+    return 0;
+}
