@@ -1,6 +1,6 @@
 #include "app/form.h"
 
-#include "measure/measure.h"
+#include "app/run_modes.h"
 #include "util/text.h"
 
 TForm1::Mode ModeFromArguments(const std::vector<std::u16string>& args) {

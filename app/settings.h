@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "measure/measure.h"
+#include "app/run_modes.h"
 
 struct Settings {
     int left = 50, top = 50;  // the dialog window's normal position

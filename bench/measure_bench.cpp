@@ -12,7 +12,7 @@
 #include <fstream>
 
 #include "exchange/JwwGaibu.h"
-#include "measure/measure.h"
+#include "app/run_modes.h"
 #include "measure/polygon.h"
 #include "measure/triangulate.h"
 
@@ -111,5 +111,4 @@ BENCHMARK(BM_ChainLines)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Triangulate)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TrivialExecutable)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ExecutableMode1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_TrivialExecutable)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_MAIN();

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "exchange/JwwGaibu.h"
-#include "measure/measure.h"
+#include "app/run_modes.h"
 #include "measure/polygon.h"
 #include "measure/segment_grid.h"
 #include "measure/triangulate.h"

@@ -7,7 +7,7 @@
 
 #include "exchange/JwwGaibu.h"
 #include "measure/area.h"
-#include "measure/measure.h"
+#include "app/run_modes.h"
 #include "measure/polygon.h"
 #include "measure/triangulate.h"
 #include "tests/jg_access.h"

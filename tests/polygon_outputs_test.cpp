@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "exchange/JwwGaibu.h"
-#include "measure/measure.h"
+#include "app/run_modes.h"
 #include "tests/test_util.h"
 #include "util/platform.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "exchange/JwwGaibu.h"
-#include "measure/measure.h"
+#include "app/run_modes.h"
 #include "measure/polygon.h"
 #include "tests/reference_triangulate.h"
 #include "tests/test_util.h"

@@ -16,5 +16,10 @@ for preset in default asan windows; do
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
 done
+# Warning-clean at -O3 and with clang too (built, not run again).
+for preset in release clang; do
+  cmake --preset "$preset"
+  cmake --build --preset "$preset" -j "$jobs"
+done
 # A minute of fuzzing per target, in a build of its own.
 tools/fuzz.sh "${FUZZ_SECONDS:-60}"

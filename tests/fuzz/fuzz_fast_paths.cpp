@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "exchange/JwwGaibu.h"
-#include "measure/measure.h"
+#include "app/run_modes.h"
 #include "measure/polygon.h"
 #include "measure/triangulate.h"
 #include "tests/reference_measure.h"

@@ -12,7 +12,7 @@
 
 #include "exchange/JwwGaibu.h"
 #include "measure/area.h"
-#include "measure/measure.h"
+#include "app/run_modes.h"
 #include "measure/polygon.h"
 #include "util/encoding.h"
 

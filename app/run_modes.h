@@ -1,4 +1,4 @@
-// The two measurements: from indicated points (run mode 1) and from selected
+// The run modes: measurement from indicated points (mode 1) and from selected
 // lines (run mode 2). Each appends drawing commands, or one message line, to
 // the exchange object's output buffer.
 #pragma once

@@ -1,4 +1,4 @@
-#include "measure/measure.h"
+#include "app/run_modes.h"
 
 #include <algorithm>
 #include <cmath>
