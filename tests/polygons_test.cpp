@@ -2,15 +2,17 @@
 // centroids, measured in both modes.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
-#include "exchange/JwwGaibu.h"
 #include "app/run_modes.h"
+#include "exchange/JwwGaibu.h"
 #include "measure/polygon.h"
 #include "tests/reference_triangulate.h"
 #include "tests/test_util.h"
@@ -84,50 +86,82 @@ bool Result(const TJGdata& jg, double& area, double& x, double& y) {
     return mark && text;
 }
 
+
+// One case per polygon and mode file, so that one failure hides no other.
+struct ModeCase {
+    Polygon polygon;
+    std::string suffix;
+};
+
+std::vector<ModeCase> ModeCases() {
+    std::vector<ModeCase> cases;
+    for (const Polygon& g : All(3000))
+        for (std::string suffix : {".mode1.txt", ".mode2.txt", ".mode2split.txt"})
+            if (std::filesystem::exists(std::filesystem::path(MIVO_TEST_DATA "/polygons") / (g.name + suffix)))
+                cases.push_back({g, suffix});
+    return cases;
+}
+
+std::string CaseName(const std::string& text) {
+    std::string name = text;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+}
+
+class PolygonMode : public ::testing::TestWithParam<ModeCase> {};
+class PolygonRing : public ::testing::TestWithParam<Polygon> {};
+
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.polygon.name << c.suffix; }
+void PrintTo(const Polygon& g, std::ostream* os) { *os << g.name; }
+
 }  // namespace
 
-TEST(Polygons, AreaAndCentroidInBothModes) {
-    int measured = 0;
-    for (const Polygon& g : All(1000)) {
-        auto base = std::filesystem::path(MIVO_TEST_DATA "/polygons") / g.name;
-        for (std::string suffix : {".mode1.txt", ".mode2.txt", ".mode2split.txt"}) {
-            auto file = base.string() + suffix;
-            if (!std::filesystem::exists(file)) continue;
-            TJGdata jg;
-            ASSERT_TRUE(jg.OpenTempFile(file));
-            jg.S_Init();
-            if (suffix == ".mode1.txt") {
-                MeasurePoints(jg, {});
-            } else {
-                MeasureLines(jg, {});
-            }
-            double area, x, y;
-            ASSERT_TRUE(Result(jg, area, x, y)) << g.name << suffix << ": " << U8(jg.t_Mem[0]);
-            // The text has four decimals; the centroid mark fifteen digits.
-            EXPECT_NEAR(area, g.area, std::max(0.0000501, 1e-9 * g.area)) << g.name << suffix;
-            EXPECT_NEAR(x, g.cx, 1e-9 * std::max(std::fabs(g.cx), g.extent)) << g.name << suffix;
-            EXPECT_NEAR(y, g.cy, 1e-9 * std::max(std::fabs(g.cy), g.extent)) << g.name << suffix;
-            ++measured;
-        }
+TEST_P(PolygonMode, AreaAndCentroid) {
+    const Polygon& g = GetParam().polygon;
+    const std::string& suffix = GetParam().suffix;
+    TJGdata jg;
+    ASSERT_TRUE(jg.OpenTempFile(std::filesystem::path(MIVO_TEST_DATA "/polygons") / (g.name + suffix)));
+    jg.S_Init();
+    if (suffix == ".mode1.txt") {
+        MeasurePoints(jg, {});
+    } else {
+        MeasureLines(jg, {});
     }
-    EXPECT_GE(measured, 80);
+    double area, x, y;
+    ASSERT_TRUE(Result(jg, area, x, y)) << U8(jg.t_Mem[0]);
+    // The text has four decimals; the centroid mark fifteen digits.
+    EXPECT_NEAR(area, g.area, std::max(0.0000501, 1e-9 * g.area));
+    EXPECT_NEAR(x, g.cx, 1e-9 * std::max(std::fabs(g.cx), g.extent));
+    EXPECT_NEAR(y, g.cy, 1e-9 * std::max(std::fabs(g.cy), g.extent));
 }
 
-TEST(Polygons, SameTrianglesAsTheReference) {
-    for (const Polygon& g : All(220)) {
-        std::vector<T1paField> ring;
-        int k = PreparePolygon(int(g.points.size()), g.points, ring, g.scale);
-        ring.resize(size_t(k));
-        auto ref = ReferenceTriangulate(ring, g.scale, false);
-        std::vector<T2pField> lines;
-        std::vector<T3pField> tris;
-        int ln, tn;
-        Triangulate(k, ring, g.scale, lines, ln, tris, tn);
-        ASSERT_EQ(tn, int(ref.triangles.size())) << g.name;
-        for (int i = 0; i < tn; ++i) {
-            EXPECT_EQ(tris[size_t(i)].x2, ref.triangles[size_t(i)].x2) << g.name << " #" << i;
-            EXPECT_EQ(tris[size_t(i)].y2, ref.triangles[size_t(i)].y2) << g.name << " #" << i;
-        }
-        EXPECT_EQ(tn, k - 3) << g.name;  // every one is divided completely
+INSTANTIATE_TEST_SUITE_P(Shared, PolygonMode, ::testing::ValuesIn(ModeCases()),
+                         [](const ::testing::TestParamInfo<ModeCase>& param) {
+                             return CaseName(param.param.polygon.name + param.param.suffix);
+                         });
+
+// The same triangles as the plain reference that rates every vertex in every
+// pass, with the faster index the simplicity test allows.
+TEST_P(PolygonRing, SameTrianglesAsTheReference) {
+    const Polygon& g = GetParam();
+    std::vector<T1paField> ring;
+    int k = PreparePolygon(int(g.points.size()), g.points, ring, g.scale);
+    ring.resize(size_t(k));
+    auto ref = ReferenceTriangulate(ring, g.scale, false);
+    std::vector<T2pField> lines;
+    std::vector<T3pField> tris;
+    int ln, tn;
+    Triangulate(k, ring, g.scale, lines, ln, tris, tn, nullptr, IsSimplePolygon(k, ring, g.scale));
+    ASSERT_EQ(tn, int(ref.triangles.size()));
+    for (int i = 0; i < tn; ++i) {
+        EXPECT_EQ(tris[size_t(i)].x2, ref.triangles[size_t(i)].x2) << "#" << i;
+        EXPECT_EQ(tris[size_t(i)].y2, ref.triangles[size_t(i)].y2) << "#" << i;
     }
+    EXPECT_EQ(tn, k - 3);  // every one is divided completely
 }
+
+INSTANTIATE_TEST_SUITE_P(Shared, PolygonRing, ::testing::ValuesIn(All(220)),
+                         [](const ::testing::TestParamInfo<Polygon>& param) {
+                             return CaseName(param.param.name);
+                         });
