@@ -8,11 +8,11 @@ TJGdata::~TJGdata() { DataFree(); }
 
 void TJGdata::DataInit() {
     S_Init();  // the attribute state starts where the writer's starts
-    w_IPNo = 0;
-    w_Attr = 0;
-    w_CrvNo = 0;
-    w_CrvFl = false;
-    w_DimFl = false;
+    w_.IPNo = 0;
+    w_.Attr = 0;
+    w_.CrvNo = 0;
+    w_.CrvFl = false;
+    w_.DimFl = false;
 
     MojiCode = false;
     Jikukaku = 0.0;
@@ -86,13 +86,13 @@ void TJGdata::DataFree() {
 void TJGdata::SetEntNo(int a_yn, int a_no) { GrowAppend(EntNo, EntN) = TJwwEntNo{a_yn, a_no}; }
 
 void TJGdata::SetEntAttr(TJwwEntAttr& at) const {
-    at.IPNo = w_IPNo;
-    at.LGrp = w_LGrp;
-    at.Lay = w_Lay;
-    at.Col = w_Col;
-    at.Ltp = w_Ltp;
-    at.Wid = w_Wid;
-    at.Attr = w_Attr;
+    at.IPNo = w_.IPNo;
+    at.LGrp = w_.LGrp;
+    at.Lay = w_.Lay;
+    at.Col = w_.Col;
+    at.Ltp = w_.Ltp;
+    at.Wid = w_.Wid;
+    at.Attr = w_.Attr;
 }
 
 void TJGdata::CopyEntAttr(TJwwEntAttr& a1, const TJwwEntAttr& a2) const { a1 = a2; }

@@ -22,64 +22,64 @@ void ApplyAttr(JwwArray<T>& array, int count, int before, const TJwwEntAttr& at)
 
 // ---- Attribute setters ---------------------------------------------------------
 
-void TJGdata::A_LGrp(int lgrp) { w_LGrp = lgrp; }
+void TJGdata::A_LGrp(int lgrp) { w_.LGrp = lgrp; }
 
-void TJGdata::A_Lay(int lay) { w_Lay = lay; }
+void TJGdata::A_Lay(int lay) { w_.Lay = lay; }
 
 void TJGdata::A_Col(int col, int mode) {
     if (mode == 1) col = MapColCode(col);
-    w_Col = col;
+    w_.Col = col;
     aCol = SxfColorRGB(col);
 }
 
 void TJGdata::A_Ltp(int ltp, int mode) {
     if (mode == 1) ltp = MapLtpCode(ltp);
-    w_Ltp = ltp;
+    w_.Ltp = ltp;
 }
 
 void TJGdata::A_Wid(int wid) {
     if (wid == -1) wid = CurWid;
     if (wid < 0 || wid > 30000) wid = 0;
-    w_Wid = wid;
+    w_.Wid = wid;
 }
 
 void TJGdata::A_Mjs(int mjs, double mw, double mh, double md, int col, int mode) {
     if (mode == 1) col = MapColCode(col);
     ResolveStyle(mjs, mw, mh, md, col);
-    w_MjsW = mw, w_MjsH = mh, w_MjsD = md;
-    w_MjsC = col;
-    w_Mjs = mjs;
+    w_.MjsW = mw, w_.MjsH = mh, w_.MjsD = md;
+    w_.MjsC = col;
+    w_.Mjs = mjs;
     aCol = SxfColorRGB(col);
 }
 
-void TJGdata::A_Mbs(int mbs) { w_Mbs = (mbs >= 0 && mbs <= 8) ? mbs : 0; }
+void TJGdata::A_Mbs(int mbs) { w_.Mbs = (mbs >= 0 && mbs <= 8) ? mbs : 0; }
 
 void TJGdata::A_Font(std::u16string_view fnt) {
-    w_Font = (fnt.empty() || fnt == u"<>") ? CurFont : std::u16string(fnt);
+    w_.Font = (fnt.empty() || fnt == u"<>") ? CurFont : std::u16string(fnt);
 }
 
 void TJGdata::A_PCol(int col, int mode) {
     if (mode == 1) col = MapColCode(col);
-    w_PtCol = col;
+    w_.PtCol = col;
     aCol = SxfColorRGB(col);
 }
 
 void TJGdata::A_SCol(int col) {
     if (col < 0 || col > 0xFFFFFF) col = 0;
-    w_SlCol = col;
+    w_.SlCol = col;
     aSCol = col;  // a colour value already, as A_SColRGB stores it
 }
 
 void TJGdata::A_SColRGB(int r, int g, int b) {
     auto clamp = [](int c) { return (c < 0 || c > 255) ? 0 : c; };
     int v = clamp(r) + clamp(g) * 256 + clamp(b) * 65536;
-    w_SlCol = v;
+    w_.SlCol = v;
     aSCol = v;
 }
 
 void TJGdata::A_Attr(int att) {
     // Bit 8 ("z4") counts only without bit 16 ("z5"), as the writer does.
-    w_Attr = (att & (1 | 2 | 4 | 16)) + (((att & 8) && !(att & 16)) ? 8 : 0);
+    w_.Attr = (att & (1 | 2 | 4 | 16)) + (((att & 8) && !(att & 16)) ? 8 : 0);
 }
 
 // ---- Entity appenders ------------------------------------------------------------
@@ -93,7 +93,7 @@ void TJGdata::A_Line(double ax1, double ay1, double ax2, double ay2) {
 void TJGdata::A_Ten(double ax, double ay) {
     auto& e = NewEntity(kEntPnt, EntPnt, EntPntN);
     e.px = ax, e.py = ay;
-    e.att.Col = w_PtCol;
+    e.att.Col = w_.PtCol;
 }
 
 void TJGdata::A_Mark(double ax, double ay, double abai, double aang, int acod) {
@@ -101,7 +101,7 @@ void TJGdata::A_Mark(double ax, double ay, double abai, double aang, int acod) {
     if (std::fabs(abai) <= kEps) abai = 1.0;
     auto& e = NewEntity(kEntMark, EntMark, EntMarkN);
     e.px = ax, e.py = ay;
-    e.att.Col = w_PtCol;
+    e.att.Col = w_.PtCol;
     e.bai = abai, e.ang = aang, e.cod = acod;
 }
 
@@ -147,14 +147,14 @@ void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
 void TJGdata::A_Solid2(double ax1, double ay1, double ax2, double ay2) {
     if (SamePoint(ax1, ay1, ax2, ay2)) return;
     auto& e = NewEntity(kEntSld2, EntSld2, EntSld2N);
-    e.Color = w_SlCol;
+    e.Color = w_.SlCol;
     e.x1 = ax1, e.y1 = ay1, e.x2 = ax2, e.y2 = ay2;
 }
 
 void TJGdata::A_Solid3(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3) {
     if (SamePoint(ax1, ay1, ax2, ay2) || SamePoint(ax2, ay2, ax3, ay3) || SamePoint(ax3, ay3, ax1, ay1)) return;
     auto& e = NewEntity(kEntSld3, EntSld3, EntSld3N);
-    e.Color = w_SlCol;
+    e.Color = w_.SlCol;
     e.x1 = ax1, e.y1 = ay1, e.x2 = ax2, e.y2 = ay2, e.x3 = ax3, e.y3 = ay3;
 }
 
@@ -167,7 +167,7 @@ void TJGdata::A_Solid4(double ax1, double ay1, double ax2, double ay2, double ax
         case 3: return A_Solid3(xs[k[0]], ys[k[0]], xs[k[1]], ys[k[1]], xs[k[2]], ys[k[2]]);
     }
     auto& e = NewEntity(kEntSld4, EntSld4, EntSld4N);
-    e.Color = w_SlCol;
+    e.Color = w_.SlCol;
     e.x1 = ax1, e.y1 = ay1, e.x2 = ax2, e.y2 = ay2;
     e.x3 = ax3, e.y3 = ay3, e.x4 = ax4, e.y4 = ay4;
 }
@@ -177,7 +177,7 @@ void TJGdata::A_SolidC(double ax, double ay, double ar, double ah, double aka, d
     if (!(ar > kEps) || !(std::fabs(ah) > kEps)) return;
     if (acod != -1 && acod != 0 && acod != 5 && acod != 100) return;
     auto& e = NewEntity(kEntSldC, EntSldC, EntSldCN);
-    e.Color = w_SlCol;
+    e.Color = w_.SlCol;
     e.cx = ax, e.cy = ay, e.cr = ar, e.he = ah, e.ka = aka, e.sa = asa, e.da = ada, e.fl = acod;
 }
 
@@ -185,7 +185,7 @@ void TJGdata::A_SolidD(double ax, double ay, double ar, double ah, double aka, d
                        double ada, int acod) {
     if (!(ar > kEps) || !(std::fabs(ah) > kEps) || (acod != 0 && acod != 100)) return;
     auto& e = NewEntity(kEntSldE, EntSldE, EntSldEN);
-    e.Color = w_SlCol;
+    e.Color = w_.SlCol;
     e.cx = ax, e.cy = ay, e.cr = ar, e.he = ah, e.ka = aka, e.sa = asa, e.da = ada, e.fl = acod;
 }
 
@@ -193,7 +193,7 @@ void TJGdata::A_SolidO(double ax, double ay, double ar, double ah, double aka, d
                        double ada, double ari) {
     if (!RingSolidUsable(ar, ah, ari)) return;
     auto& e = NewEntity(kEntSldO, EntSldO, EntSldON);
-    e.Color = w_SlCol;
+    e.Color = w_.SlCol;
     e.cx = ax, e.cy = ay, e.cr = ar, e.he = ah, e.ka = aka, e.sa = asa, e.da = ada, e.ri = ari;
 }
 
@@ -201,7 +201,7 @@ void TJGdata::A_SolidG(double ax, double ay, double ar, double ah, double aka, d
                        double ada, double ari) {
     if (!RingSolidUsable(ar, ah, ari)) return;
     auto& e = NewEntity(kEntSldG, EntSldG, EntSldGN);
-    e.Color = w_SlCol;
+    e.Color = w_.SlCol;
     e.cx = ax, e.cy = ay, e.cr = ar, e.he = ah, e.ka = aka, e.sa = asa, e.da = ada, e.ri = ari;
 }
 

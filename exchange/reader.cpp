@@ -111,24 +111,24 @@ int TJGdata::Tokenize(std::u16string_view line) {
 }
 
 void TJGdata::EndEntity() {
-    w_Attr = 0;
-    w_IPNo = 0;
-    w_CrvFl = false;
-    w_DimFl = false;
+    w_.Attr = 0;
+    w_.IPNo = 0;
+    w_.CrvFl = false;
+    w_.DimFl = false;
 }
 
 void TJGdata::FillTextStyle(TJwwEntText& t) const {
-    t.cc = w_Mbs;
-    t.cn = w_Mjs;
+    t.cc = w_.Mbs;
+    t.cn = w_.Mjs;
     if (t.cn >= 1 && t.cn <= 10) {
         const auto& m = Mojisyu[size_t(t.cn)];
         t.mw = m.MjsW, t.mh = m.MjsH, t.md = m.MjsD;
         t.att.Col = m.MjsC;
     } else {
-        t.mw = w_MjsW, t.mh = w_MjsH, t.md = w_MjsD;
-        t.att.Col = w_MjsC;
+        t.mw = w_.MjsW, t.mh = w_.MjsH, t.md = w_.MjsD;
+        t.att.Col = w_.MjsC;
     }
-    t.fo = w_Font;
+    t.fo = w_.Font;
 }
 
 void TJGdata::ReadTempLine(std::u16string_view line) {
@@ -187,75 +187,75 @@ void TJGdata::ReadTempLine(std::u16string_view line) {
     } else if (StartsWith(t0, u"lgn")) {
         // The attribute state may hold any number an appender stored; only
         // existing slots are written.
-        if (w_LGrp >= 0 && w_LGrp < 16) LGrpName[size_t(w_LGrp)] = nameFromTokens();
+        if (w_.LGrp >= 0 && w_.LGrp < 16) LGrpName[size_t(w_.LGrp)] = nameFromTokens();
     } else if (StartsWith(t0, u"lyn")) {
-        int slot = w_LGrp * 16 + w_Lay;
-        if (w_LGrp >= 0 && w_LGrp < 16 && w_Lay >= 0 && w_Lay < 16)
+        int slot = w_.LGrp * 16 + w_.Lay;
+        if (w_.LGrp >= 0 && w_.LGrp < 16 && w_.Lay >= 0 && w_.Lay < 16)
             LayName[size_t(slot)] = nameFromTokens();
     } else if (StartsWith(t0, u"lg")) {
         int g = hexDigit();
-        if (w_FlgLGrp) CurLGrp = g, w_FlgLGrp = false;
-        w_LGrp = g;
+        if (w_.FlgLGrp) CurLGrp = g, w_.FlgLGrp = false;
+        w_.LGrp = g;
         if (n >= 2) LGrpStat[size_t(g)] = iv(1);
-        w_CrvFl = false;
+        w_.CrvFl = false;
     } else if (StartsWith(t0, u"ly")) {
         int l = hexDigit();
-        if (w_FlgLay) CurLay = l, w_FlgLay = false;
-        w_Lay = l;
-        if (n >= 2 && w_LGrp >= 0 && w_LGrp < 16) LayStat[size_t(w_LGrp * 16 + l)] = iv(1);
-        w_CrvFl = false;
+        if (w_.FlgLay) CurLay = l, w_.FlgLay = false;
+        w_.Lay = l;
+        if (n >= 2 && w_.LGrp >= 0 && w_.LGrp < 16) LayStat[size_t(w_.LGrp * 16 + l)] = iv(1);
+        w_.CrvFl = false;
     } else if (StartsWith(t0, u"lc")) {
         int c = TextToInt(TextFrom(t0, 2));
-        if (w_FlgCol) CurCol = c, w_FlgCol = false;
-        w_Col = c;
-        if (c == 10 && n >= 2) w_SlCol = iv(1);
-        w_CrvFl = false;
+        if (w_.FlgCol) CurCol = c, w_.FlgCol = false;
+        w_.Col = c;
+        if (c == 10 && n >= 2) w_.SlCol = iv(1);
+        w_.CrvFl = false;
     } else if (StartsWith(t0, u"lt")) {
         int v = TextToInt(TextFrom(t0, 2));
-        if (w_FlgLtp) CurLtp = v, w_FlgLtp = false;
-        w_Ltp = v;
-        w_CrvFl = false;
+        if (w_.FlgLtp) CurLtp = v, w_.FlgLtp = false;
+        w_.Ltp = v;
+        w_.CrvFl = false;
     } else if (StartsWith(t0, u"lw")) {
         int w = TextToInt(TextFrom(t0, 2));
-        if (w_FlgWid) CurWid = w, w_FlgWid = false;
-        w_Wid = w;
-        w_CrvFl = false;
+        if (w_.FlgWid) CurWid = w, w_.FlgWid = false;
+        w_.Wid = w;
+        w_.CrvFl = false;
         WidF = true;
     } else if (StartsWith(t0, u"cn$")) {
         std::u16string font = TextFrom(t0, 3);
         if (CurFont.empty()) CurFont = font;
-        w_Font = font;
-        w_CrvFl = false;
+        w_.Font = font;
+        w_.CrvFl = false;
     } else if (StartsWith(t0, u"cn")) {
         int s = TextToInt(TextFrom(t0, 2));
         bool sizes = s == 0 && n >= 5;
-        if (w_FlgMjs) {
+        if (w_.FlgMjs) {
             CurMjs = s;
             if (sizes) CurMjsW = f(1), CurMjsH = f(2), CurMjsD = f(3), CurMjsC = iv(4);
-            w_FlgMjs = false;
+            w_.FlgMjs = false;
         }
-        w_Mjs = s;
-        if (sizes) w_MjsW = f(1), w_MjsH = f(2), w_MjsD = f(3), w_MjsC = iv(4);
-        w_CrvFl = false;
+        w_.Mjs = s;
+        if (sizes) w_.MjsW = f(1), w_.MjsH = f(2), w_.MjsD = f(3), w_.MjsC = iv(4);
+        w_.CrvFl = false;
     } else if (StartsWith(t0, u"cc")) {
         int b = TextToInt(CharAt(t0, 2));  // only the first digit counts
-        w_Mbs = (b < 0 || b > 8) ? 0 : b;
-        w_CrvFl = false;
+        w_.Mbs = (b < 0 || b > 8) ? 0 : b;
+        w_.CrvFl = false;
     } else if (t0.size() == 2 && t0[0] == u'z' && t0[1] >= u'1' && t0[1] <= u'5') {
-        w_Attr |= 1 << (t0[1] - u'1');
+        w_.Attr |= 1 << (t0[1] - u'1');
     } else if (StartsWith(t0, u"pn")) {
-        w_PtCol = TextToInt(TextFrom(t0, 2));
-        w_CrvFl = false;
+        w_.PtCol = TextToInt(TextFrom(t0, 2));
+        w_.CrvFl = false;
     } else if (t0 == u"pl") {
-        ++w_CrvNo;
-        w_CrvFl = true;
-        w_DimFl = false;
+        ++w_.CrvNo;
+        w_.CrvFl = true;
+        w_.DimFl = false;
     } else if (t0 == u"msg") {
-        w_DimFl = true;
-        w_CrvFl = false;
+        w_.DimFl = true;
+        w_.CrvFl = false;
     } else if (t0 == u"#") {
-        w_CrvFl = false;
-        w_DimFl = false;
+        w_.CrvFl = false;
+        w_.DimFl = false;
 
         // ---- Indicated points ----
     } else if (StartsWith(t0, u"hp") && n >= 3) {
@@ -277,7 +277,7 @@ void TJGdata::ReadTempLine(std::u16string_view line) {
             int p = TextPos(suffix, t0);
             if (p >= 3) L = p - 3;
         }
-        w_IPNo = TextToInt(TextCopy(t0, 3, L));
+        w_.IPNo = TextToInt(TextCopy(t0, 3, L));
 
         // ---- Entities ----
     } else if (t0 == u"ci" && n == 4) {
@@ -290,7 +290,7 @@ void TJGdata::ReadTempLine(std::u16string_view line) {
         EndEntity();
     } else if (int kind = TextKind(t0); kind >= 0 && n >= 6) {
         TJwwEntText* text;
-        if (kind == 2 && w_DimFl) {
+        if (kind == 2 && w_.DimFl) {
             auto& d = NewEntity(kEntDim, EntDim, EntDimN);
             d.lin = EntSunLine;
             d.lin.CrvNo = 0;
@@ -306,12 +306,12 @@ void TJGdata::ReadTempLine(std::u16string_view line) {
         EndEntity();
     } else if (t0 == u"pt" && n == 3) {
         auto& e = NewEntity(kEntPnt, EntPnt, EntPntN);
-        e.att.Col = w_PtCol;
+        e.att.Col = w_.PtCol;
         e.px = f(1), e.py = f(2);
         EndEntity();
     } else if (t0 == u"pt" && n >= 6) {
         auto& e = NewEntity(kEntMark, EntMark, EntMarkN);
-        e.att.Col = w_PtCol;
+        e.att.Col = w_.PtCol;
         e.px = f(1), e.py = f(2), e.bai = f(3), e.ang = f(4), e.cod = iv(5);
         EndEntity();
     } else if (t0 == u"BL" && n >= 4) {
@@ -324,14 +324,14 @@ void TJGdata::ReadTempLine(std::u16string_view line) {
     } else if ((t0 == u"sc" || t0 == u"se") && n >= 9) {
         auto& e = t0 == u"sc" ? NewEntity(kEntSldC, EntSldC, EntSldCN)
                               : NewEntity(kEntSldE, EntSldE, EntSldEN);
-        e.Color = w_SlCol;
+        e.Color = w_.SlCol;
         e.cx = f(1), e.cy = f(2), e.cr = f(3), e.he = f(4), e.ka = f(5), e.sa = f(6), e.da = f(7);
         e.fl = iv(8);
         EndEntity();
     } else if ((t0 == u"so" || t0 == u"sg") && n >= 9) {
         auto& e = t0 == u"so" ? NewEntity(kEntSldO, EntSldO, EntSldON)
                               : NewEntity(kEntSldG, EntSldG, EntSldGN);
-        e.Color = w_SlCol;
+        e.Color = w_.SlCol;
         e.cx = f(1), e.cy = f(2), e.cr = f(3), e.he = f(4), e.ka = f(5), e.sa = f(6), e.da = f(7);
         e.ri = f(8);
         EndEntity();
@@ -344,16 +344,16 @@ void TJGdata::ReadTempLine(std::u16string_view line) {
 void TJGdata::ReadLineRecord() {
     auto f = [&](int k) { return TextToFloat(tokens_[size_t(k)]); };
     TJwwEntLine* l;
-    if (w_DimFl) {
+    if (w_.DimFl) {
         l = &EntSunLine;
         SetEntAttr(l->att);
     } else {
         l = &NewEntity(kEntLine, EntLine, EntLineN);
     }
-    l->CrvNo = (!w_DimFl && w_CrvFl) ? w_CrvNo : 0;
+    l->CrvNo = (!w_.DimFl && w_.CrvFl) ? w_.CrvNo : 0;
     l->x1 = f(0), l->y1 = f(1), l->x2 = f(2), l->y2 = f(3);
-    w_Attr = 0;
-    w_IPNo = 0;
+    w_.Attr = 0;
+    w_.IPNo = 0;
 }
 
 void TJGdata::ReadSolid(int n) {
@@ -361,12 +361,12 @@ void TJGdata::ReadSolid(int n) {
     Pt p1{f(1), f(2)}, p2{f(3), f(4)};
     auto sld2 = [&](Pt a, Pt b) {
         auto& e = NewEntity(kEntSld2, EntSld2, EntSld2N);
-        e.Color = w_SlCol;
+        e.Color = w_.SlCol;
         e.x1 = a.x, e.y1 = a.y, e.x2 = b.x, e.y2 = b.y;
     };
     auto sld3 = [&](Pt a, Pt b, Pt c) {
         auto& e = NewEntity(kEntSld3, EntSld3, EntSld3N);
-        e.Color = w_SlCol;
+        e.Color = w_.SlCol;
         e.x1 = a.x, e.y1 = a.y, e.x2 = b.x, e.y2 = b.y, e.x3 = c.x, e.y3 = c.y;
     };
     if (n == 5) return sld2(p1, p2);
@@ -384,7 +384,7 @@ void TJGdata::ReadSolid(int n) {
     if (Same(p3, p1) || Same(p3, p2)) return sld3(p1, p2, p4);
     if (Same(p2, p1)) return sld3(p1, p3, p4);
     auto& e = NewEntity(kEntSld4, EntSld4, EntSld4N);
-    e.Color = w_SlCol;
+    e.Color = w_.SlCol;
     e.x1 = p1.x, e.y1 = p1.y, e.x2 = p2.x, e.y2 = p2.y;
     e.x3 = p3.x, e.y3 = p3.y, e.x4 = p4.x, e.y4 = p4.y;
 }

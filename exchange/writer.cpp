@@ -68,22 +68,22 @@ void TJGdata::StopJwwGaibu() {
 }
 
 void TJGdata::S_Init() {
-    w_FlgLGrp = w_FlgLay = w_FlgCol = w_FlgLtp = w_FlgWid = true;
-    w_FlgMjs = w_FlgMbs = w_FlgFont = w_FlgPCol = w_FlgSCol = true;
-    w_LGrp = 0;
-    w_Lay = 0;
-    w_Col = 1;
-    w_Ltp = 1;
-    w_Wid = 0;
-    w_Mjs = 1;
-    w_MjsW = 2.0;
-    w_MjsH = 2.0;
-    w_MjsD = 0.0;
-    w_MjsC = 1;
-    w_Mbs = 0;
-    w_Font = u"<ＭＳ ゴシック>";
-    w_PtCol = 1;
-    w_SlCol = 0;
+    w_.FlgLGrp = w_.FlgLay = w_.FlgCol = w_.FlgLtp = w_.FlgWid = true;
+    w_.FlgMjs = w_.FlgMbs = w_.FlgFont = w_.FlgPCol = w_.FlgSCol = true;
+    w_.LGrp = 0;
+    w_.Lay = 0;
+    w_.Col = 1;
+    w_.Ltp = 1;
+    w_.Wid = 0;
+    w_.Mjs = 1;
+    w_.MjsW = 2.0;
+    w_.MjsH = 2.0;
+    w_.MjsD = 0.0;
+    w_.MjsC = 1;
+    w_.Mbs = 0;
+    w_.Font = u"<ＭＳ ゴシック>";
+    w_.PtCol = 1;
+    w_.SlCol = 0;
 }
 
 void TJGdata::S_Comment(std::u16string_view s) { SendMem(u"h#" + std::u16string(s)); }
@@ -104,103 +104,103 @@ bool TJGdata::SaveTempFile(const std::filesystem::path& fn) {
 // ---- Attribute commands --------------------------------------------------------
 
 void TJGdata::S_LGrp(int lgrp) {
-    if (!w_FlgLGrp && lgrp == w_LGrp) return;
+    if (!w_.FlgLGrp && lgrp == w_.LGrp) return;
     SendMem(u"lg" + Hex(lgrp));
-    w_LGrp = lgrp;
-    w_FlgLGrp = false;
-    w_FlgLay = true;  // a layer number counts within its group
+    w_.LGrp = lgrp;
+    w_.FlgLGrp = false;
+    w_.FlgLay = true;  // a layer number counts within its group
 }
 
 void TJGdata::S_Lay(int lay) {
-    if (!w_FlgLay && lay == w_Lay) return;
+    if (!w_.FlgLay && lay == w_.Lay) return;
     SendMem(u"ly" + Hex(lay));
-    w_Lay = lay;
-    w_FlgLay = false;
+    w_.Lay = lay;
+    w_.FlgLay = false;
 }
 
 void TJGdata::S_Col(int col, int mode) {
     if (mode == 1) col = MapColCode(col);
-    if (!w_FlgCol && col == w_Col) return;
+    if (!w_.FlgCol && col == w_.Col) return;
     SendMem(u"lc" + IntToText(col));
-    w_Col = col;
-    w_FlgCol = false;
-    w_FlgSCol = false;
+    w_.Col = col;
+    w_.FlgCol = false;
+    w_.FlgSCol = false;
 }
 
 void TJGdata::S_Ltp(int ltp, int mode) {
     if (mode == 1) ltp = MapLtpCode(ltp);
-    if (!w_FlgLtp && ltp == w_Ltp) return;
+    if (!w_.FlgLtp && ltp == w_.Ltp) return;
     SendMem(u"lt" + IntToText(ltp));
-    w_Ltp = ltp;
-    w_FlgLtp = false;
+    w_.Ltp = ltp;
+    w_.FlgLtp = false;
 }
 
 void TJGdata::S_Wid(int wid) {
     if (!WidF) return;  // the host gave no width: leave its own in force
     if (wid == -1) wid = CurWid;
     if (wid < 0 || wid > 30000) wid = 0;
-    if (!w_FlgWid && wid == w_Wid) return;
+    if (!w_.FlgWid && wid == w_.Wid) return;
     SendMem(u"lw" + IntToText(wid));
-    w_Wid = wid;
-    w_FlgWid = false;
+    w_.Wid = wid;
+    w_.FlgWid = false;
 }
 
 void TJGdata::S_Mjs(int mjs, double mw, double mh, double md, int col, int mode) {
     if (mode == 1) col = MapColCode(col);
     ResolveStyle(mjs, mw, mh, md, col);
-    bool freeChanged = mjs == 0 && (mw != w_MjsW || mh != w_MjsH || md != w_MjsD || col != w_MjsC);
-    if (!w_FlgMjs && mjs == w_Mjs && !freeChanged) return;
+    bool freeChanged = mjs == 0 && (mw != w_.MjsW || mh != w_.MjsH || md != w_.MjsD || col != w_.MjsC);
+    if (!w_.FlgMjs && mjs == w_.Mjs && !freeChanged) return;
     if (mjs != 0) {
         SendMem(u"cn" + IntToText(mjs));
     } else {
         SendMem(Reals(line_, u"cn0", {mw, mh, md, double(col)}));
-        w_MjsW = mw, w_MjsH = mh, w_MjsD = md, w_MjsC = col;
+        w_.MjsW = mw, w_.MjsH = mh, w_.MjsD = md, w_.MjsC = col;
     }
-    w_Mjs = mjs;
-    w_FlgMjs = false;
+    w_.Mjs = mjs;
+    w_.FlgMjs = false;
 }
 
 void TJGdata::S_Mbs(int mbs) {
     if (mbs < 0 || mbs > 8) mbs = 0;
-    if (!w_FlgMbs && mbs == w_Mbs) return;
+    if (!w_.FlgMbs && mbs == w_.Mbs) return;
     SendMem(u"cc" + IntToText(mbs));
-    w_Mbs = mbs;
-    w_FlgMbs = false;
+    w_.Mbs = mbs;
+    w_.FlgMbs = false;
 }
 
 void TJGdata::S_Font(std::u16string_view fnt) {
     std::u16string name(fnt.empty() || fnt == u"<>" ? std::u16string_view(CurFont) : fnt);
-    if (!w_FlgFont && name == w_Font) return;
+    if (!w_.FlgFont && name == w_.Font) return;
     SendMem(u"cn\"$" + name);
-    w_Font = std::move(name);
-    w_FlgFont = false;
+    w_.Font = std::move(name);
+    w_.FlgFont = false;
 }
 
 void TJGdata::S_PCol(int col, int mode) {
     if (mode == 1) col = MapColCode(col);
-    if (!w_FlgPCol && col == w_PtCol) return;
+    if (!w_.FlgPCol && col == w_.PtCol) return;
     SendMem(u"pn" + IntToText(col));
-    w_PtCol = col;
-    w_FlgPCol = false;
+    w_.PtCol = col;
+    w_.FlgPCol = false;
 }
 
 void TJGdata::S_SCol(int col) {
     if (col < 0 || col > 0xFFFFFF) col = 0;
-    if (!w_FlgCol && w_Col == 10 && !w_FlgSCol && col == w_SlCol) return;
+    if (!w_.FlgCol && w_.Col == 10 && !w_.FlgSCol && col == w_.SlCol) return;
     SendMem(u"lc10 " + IntToText(col));
-    w_SlCol = col;
-    w_FlgSCol = false;
-    w_Col = 10;  // a solid-colour line sets the line colour to 10 as well
-    w_FlgCol = false;
+    w_.SlCol = col;
+    w_.FlgSCol = false;
+    w_.Col = 10;  // a solid-colour line sets the line colour to 10 as well
+    w_.FlgCol = false;
 }
 
 void TJGdata::S_SColRGB(int r, int g, int b) {
     auto clamp = [](int c) { return (c < 0 || c > 255) ? 0 : c; };
     int v = clamp(r) + 256 * clamp(g) + 65536 * clamp(b);
-    if (!w_FlgSCol && v == w_SlCol) return;
+    if (!w_.FlgSCol && v == w_.SlCol) return;
     SendMem(u"lc10 " + IntToText(v));
-    w_SlCol = v;
-    w_FlgSCol = false;
+    w_.SlCol = v;
+    w_.FlgSCol = false;
 }
 
 void TJGdata::S_Attr(int att) {

@@ -4,7 +4,6 @@
 #include <functional>
 
 #include "exchange/JwwGaibu.h"
-#include "tests/jg_access.h"
 #include "tests/test_util.h"
 #include "util/platform.h"
 
@@ -16,8 +15,20 @@ std::string Lines(const TJGdata& jg) {
     return out;
 }
 
-void Read(TJGdata& jg, std::initializer_list<std::u16string_view> lines) {
-    for (auto l : lines) TJGdataAccess::ReadLine(jg, l);
+void Read(TJGdata& jg, std::initializer_list<std::u16string_view> lines) { ReadInto(jg, lines); }
+
+// The attributes the next appended line and text take from the state in force.
+TJwwEntAttr NextLineAttr(TJGdata& jg) {
+    jg.A_Line(0, 0, 1, 0);
+    return jg.EntLine[size_t(jg.EntLineN - 1)].att;
+}
+TJwwEntText NextText(TJGdata& jg) {
+    jg.A_Text(0, 0, 0, 1, 0, u"t");
+    return jg.EntText[size_t(jg.EntTextN - 1)];
+}
+int NextSolidColour(TJGdata& jg) {
+    jg.A_Solid3(0, 0, 1, 0, 0, 1);
+    return jg.EntSld3[size_t(jg.EntSld3N - 1)].Color;
 }
 
 }  // namespace
@@ -73,37 +84,38 @@ TEST(Appenders, AttributeSetters) {
     TJGdata jg;
     Read(jg, {u"lc6", u"lw9", u"cn$Arial", u"cn0 2 3 0 4"});
     jg.A_Wid(-1);
-    EXPECT_EQ(TJGdataAccess::w_Wid(jg), 9);
+    EXPECT_EQ(NextLineAttr(jg).Wid, 9);
     jg.A_Wid(30001);
-    EXPECT_EQ(TJGdataAccess::w_Wid(jg), 0);
+    EXPECT_EQ(NextLineAttr(jg).Wid, 0);
     jg.A_Font(u"<>");
-    EXPECT_EQ(TJGdataAccess::w_Font(jg), u"Arial");
+    EXPECT_EQ(NextText(jg).fo, u"Arial");
     jg.A_Font(u"");
-    EXPECT_EQ(TJGdataAccess::w_Font(jg), u"Arial");
+    EXPECT_EQ(NextText(jg).fo, u"Arial");
     jg.A_Attr(24);
-    EXPECT_EQ(TJGdataAccess::w_Attr(jg), 16);
+    EXPECT_EQ(NextLineAttr(jg).Attr, 16);
     jg.A_Attr(8);
-    EXPECT_EQ(TJGdataAccess::w_Attr(jg), 8);
+    EXPECT_EQ(NextLineAttr(jg).Attr, 8);
     jg.A_SColRGB(255, 300, 1);
-    EXPECT_EQ(TJGdataAccess::w_SlCol(jg), 65791);
+    EXPECT_EQ(NextSolidColour(jg), 65791);
     EXPECT_EQ(jg.aSCol, 65791);
     jg.A_SCol(0x1000000);
     EXPECT_EQ(jg.aSCol, 0);
     jg.A_SCol(255);
     EXPECT_EQ(jg.aSCol, 255);
     jg.A_Col(10, 1);
-    EXPECT_EQ(TJGdataAccess::w_Col(jg), 101);
+    EXPECT_EQ(NextLineAttr(jg).Col, 101);
     EXPECT_EQ(jg.aCol, 0);
     jg.A_Col(0, 1);
-    EXPECT_EQ(TJGdataAccess::w_Col(jg), 6);
+    EXPECT_EQ(NextLineAttr(jg).Col, 6);
     jg.A_Col(1, 0);
     EXPECT_EQ(jg.aCol, 12632064);
     jg.A_Mjs(12, 9, 9, 9, 9, 0);  // out of range: the host's free style
-    EXPECT_EQ(TJGdataAccess::w_Mjs(jg), 0);
-    EXPECT_EQ(TJGdataAccess::w_MjsW(jg), 2);
-    EXPECT_EQ(TJGdataAccess::w_MjsC(jg), 4);
+    const TJwwEntText text = NextText(jg);
+    EXPECT_EQ(text.cn, 0);
+    EXPECT_EQ(text.mw, 2);
+    EXPECT_EQ(text.att.Col, 4);
     jg.A_Mbs(9);
-    EXPECT_EQ(TJGdataAccess::w_Mbs(jg), 0);
+    EXPECT_EQ(NextText(jg).cc, 0);
     // The writer compares against what the setters stored.
     jg.S_Init();
     jg.A_Col(3, 0);

@@ -10,7 +10,6 @@
 #include "app/run_modes.h"
 #include "measure/polygon.h"
 #include "measure/triangulate.h"
-#include "tests/jg_access.h"
 #include "tests/reference_triangulate.h"
 #include "tests/test_util.h"
 #include "util/text.h"
@@ -48,7 +47,7 @@ std::string Tri(const T3pField& t) {
 // Output lines of a driver run on a host file given as lines.
 std::string Measure(std::initializer_list<std::u16string_view> input, int mode, DrawSettings st = {}) {
     TJGdata jg;
-    for (auto l : input) TJGdataAccess::ReadLine(jg, l);
+    ReadInto(jg, input);
     jg.S_Init();
     if (mode == 1) {
         MeasurePoints(jg, st);
@@ -323,7 +322,7 @@ TEST(MeasurePoints, ScaleDecidesWhichPointsCoincide) {
         std::vector<std::u16string_view> in(head);
         for (auto p : {u"hp1 0 0", u"hp2 5E-9 5E-9", u"hp3 10 0", u"hp4 0 10"}) in.push_back(p);
         TJGdata jg;
-        for (auto l : in) TJGdataAccess::ReadLine(jg, l);
+        ReadInto(jg, in);
         jg.S_Init();
         MeasurePoints(jg, {});
         for (int k = 0; k < jg.t_MemN; ++k)
@@ -388,7 +387,7 @@ TEST(MeasureLines, LongChainGrowsAndMeasures) {
         lines.push_back(FloatToText(1000 * std::cos(a0)) + u" " + FloatToText(1000 * std::sin(a0)) + u" " +
                         FloatToText(1000 * std::cos(a1)) + u" " + FloatToText(1000 * std::sin(a1)));
     }
-    for (auto it = lines.rbegin(); it != lines.rend(); ++it) TJGdataAccess::ReadLine(jg, *it);
+    ReadInto(jg, std::vector<std::u16string>(lines.rbegin(), lines.rend()));
     jg.S_Init();
     MeasureLines(jg, {});
     std::u16string text(jg.t_Mem[size_t(jg.t_MemN - 1)]);

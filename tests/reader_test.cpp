@@ -1,16 +1,19 @@
 #include <gtest/gtest.h>
 
 #include "exchange/JwwGaibu.h"
-#include "tests/jg_access.h"
 #include "tests/test_util.h"
 #include "util/text.h"
 
 namespace {
 
-// Reads the given UTF-8 lines as the body of an exchange file (without BOM,
-// so that they are decoded as the ANSI code page; ASCII and CP932 alike).
-void ReadLines(TJGdata& jg, std::initializer_list<std::u16string_view> lines) {
-    for (auto l : lines) TJGdataAccess::ReadLine(jg, l);
+void ReadLines(TJGdata& jg, std::initializer_list<std::u16string_view> lines) { ReadInto(jg, lines); }
+
+// The line a writer command buffers, on a fresh writer state.
+std::string Written(TJGdata& jg, void (TJGdata::*command)(int, int), int value) {
+    jg.S_Init();
+    jg.StopJwwGaibu();
+    (jg.*command)(value, 1);
+    return jg.t_MemN ? U8(jg.t_Mem[0]) : "";
 }
 
 }  // namespace
@@ -24,7 +27,8 @@ TEST(DataModel, Defaults) {
         EXPECT_EQ(jg.Mojisyu[k].MjsW, 3.0);
         EXPECT_EQ(jg.Mojisyu[k].MjsC, 2);
     }
-    EXPECT_EQ(TJGdataAccess::w_Font(jg), u"<ＭＳ ゴシック>");
+    jg.A_Text(0, 0, 0, 1, 0, u"x");  // takes the font in force
+    EXPECT_EQ(jg.EntText[0].fo, u"<ＭＳ ゴシック>");
     EXPECT_EQ(jg.EntSunLine.x2, 1.0);
     EXPECT_EQ(jg.EntSunLine.att.Col, 1);
     EXPECT_EQ(jg.LayName.size(), 256u);
@@ -39,9 +43,9 @@ TEST(DataModel, GrowthRuleAndOrderList) {
     EXPECT_EQ(jg.EntN, 1);
     EXPECT_EQ(jg.EntNo[0].yn, 3);
     EXPECT_EQ(jg.EntNo.size(), 1000u);
-    for (int k = 0; k < 1000; ++k) TJGdataAccess::ReadLine(jg, u"0 0 1 1");
+    ReadInto(jg, std::vector<std::u16string>(1000, u"0 0 1 1"));
     EXPECT_EQ(jg.EntLine.size(), 1000u);
-    TJGdataAccess::ReadLine(jg, u"0 0 1 1");
+    ReadLines(jg, {u"0 0 1 1"});
     EXPECT_EQ(jg.EntLine.size(), 2000u);
     EXPECT_EQ(jg.EntLineN, 1001);
     EXPECT_EQ(jg.EntLine[1500].x2, 0.0);  // zero-filled slot
@@ -54,10 +58,12 @@ TEST(DataModel, CodeMapping) {
         int in, col, ltp;
     } cases[] = {{-3, 7, 4}, {0, 7, 4},     {9, 9, 9},     {10, 101, 11}, {14, 105, 15},
                  {15, 106, 16}, {18, 109, 19}, {19, 110, 31}, {50, 141, 62}, {265, 356, 277}};
+    // The mapped codes as the writer's colour and line-type lines show them.
     for (auto c : cases) {
-        EXPECT_EQ(TJGdataAccess::MapColCode(jg, c.in), c.col) << c.in;
-        EXPECT_EQ(TJGdataAccess::MapLtpCode(jg, c.in), c.ltp) << c.in;
+        EXPECT_EQ(Written(jg, &TJGdata::S_Col, c.in), "lc" + std::to_string(c.col)) << c.in;
+        EXPECT_EQ(Written(jg, &TJGdata::S_Ltp, c.in), "lt" + std::to_string(c.ltp)) << c.in;
     }
+    jg.StopJwwGaibu();
     EXPECT_EQ(TJGdata::SxfColorRGB(1), 12632064);
     EXPECT_EQ(TJGdata::SxfColorRGB(102), 255);
     EXPECT_EQ(TJGdata::SxfColorRGB(115), 12632256);
@@ -134,7 +140,7 @@ TEST(Reader, HeaderRecords) {
 
     std::u16string big = u"hrgb";
     for (int k = 1; k <= 500; ++k) big += u" " + IntToText(k);
-    TJGdataAccess::ReadLine(jg, big);
+    ReadLines(jg, {big});
     EXPECT_EQ(jg.RGB[356], 356);  // values past 356 are ignored
 
     TJGdata jg2;
@@ -155,7 +161,8 @@ TEST(Reader, LayersAndFirstUse) {
     EXPECT_EQ(jg.CurLay, 5);
     EXPECT_EQ(jg.LayStat[3 * 16 + 5], 7);
     EXPECT_EQ(jg.LayName[3 * 16 + 5], u" walls");
-    EXPECT_EQ(TJGdataAccess::w_LGrp(jg), 0);  // not a hexadecimal digit
+    ReadLines(jg, {u"0 0 1 1"});
+    EXPECT_EQ(jg.EntLine[0].att.LGrp, 0);  // "lgZ": not a hexadecimal digit
 
     ReadLines(jg, {u"lc10 255", u"lc3", u"lt2", u"lt5", u"lw4", u"lw9", u"pn6", u"cc25", u"sl 0 0 1 1"});
     EXPECT_EQ(jg.CurCol, 10);
@@ -167,9 +174,9 @@ TEST(Reader, LayersAndFirstUse) {
     EXPECT_EQ(jg.EntSld2[0].att.Col, 3);
     EXPECT_EQ(jg.EntSld2[0].att.Ltp, 5);
     EXPECT_EQ(jg.EntSld2[0].att.Wid, 9);
-    EXPECT_EQ(TJGdataAccess::w_Mbs(jg), 2);
-    ReadLines(jg, {u"cc9"});
-    EXPECT_EQ(TJGdataAccess::w_Mbs(jg), 0);
+    ReadLines(jg, {u"ch 0 0 1 0 a", u"cc9", u"ch 0 0 1 0 b"});
+    EXPECT_EQ(jg.EntText[0].cc, 2);
+    EXPECT_EQ(jg.EntText[1].cc, 0);
 }
 
 TEST(Reader, TextStylesAndFonts) {
@@ -185,9 +192,9 @@ TEST(Reader, TextStylesAndFonts) {
     EXPECT_EQ(jg.EntText[1].att.Col, jg.Mojisyu[4].MjsC);
     EXPECT_EQ(jg.CurMjsW, 2.5);  // later style records leave the current one
 
-    ReadLines(jg, {u"cn\"$ＭＳ 明朝 x", u"cn$Arial Black"});
+    ReadLines(jg, {u"cn\"$ＭＳ 明朝 x", u"cn$Arial Black", u"ch 0 0 1 0 c"});
     EXPECT_EQ(jg.CurFont, u"ＭＳ 明朝 x");
-    EXPECT_EQ(TJGdataAccess::w_Font(jg), u"Arial");
+    EXPECT_EQ(jg.EntText[2].fo, u"Arial");
 }
 
 TEST(Reader, IndicatedPoints) {
@@ -275,7 +282,7 @@ TEST(Reader, SolidCases) {
     };
     for (auto& c : cases) {
         TJGdata jg;
-        TJGdataAccess::ReadLine(jg, c.line);
+        ReadLines(jg, {c.line});
         ASSERT_EQ(jg.EntN, 1) << U8(c.line);
         EXPECT_EQ(jg.EntNo[0].yn, c.kind) << U8(c.line);
         double x2 = c.kind == kEntSld2 ? jg.EntSld2[0].x2 : c.kind == kEntSld3 ? jg.EntSld3[0].x2 : jg.EntSld4[0].x2;
@@ -284,7 +291,7 @@ TEST(Reader, SolidCases) {
         EXPECT_EQ(y2, c.y2) << U8(c.line);
     }
     TJGdata jg;
-    TJGdataAccess::ReadLine(jg, u"sl 0 0 1 0 0 0 1 1");  // P3 = P1: P1, P2, P4
+    ReadLines(jg, {u"sl 0 0 1 0 0 0 1 1"});  // P3 = P1: P1, P2, P4
     EXPECT_EQ(jg.EntSld3[0].x3, 1.0);
     EXPECT_EQ(jg.EntSld3[0].y3, 1.0);
 }

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "exchange/JwwGaibu.h"
 #include "util/encoding.h"
 
 inline std::string U8(std::u16string_view s) { return Utf16ToUtf8(s); }
@@ -80,4 +81,18 @@ inline std::string CrLfLines(std::string bytes, bool* allCrLf = nullptr) {
     }
     if (allCrLf) *allCrLf = ok;
     return out;
+}
+
+// Reads the lines as an exchange file's content, through the public reader.
+// They go in as UTF-8 after a byte-order mark, so that any text arrives
+// unchanged; the encoding flag is then that of a file without the mark.
+template <class Lines>
+void ReadInto(TJGdata& jg, const Lines& lines) {
+    std::string bytes = "\xEF\xBB\xBF";
+    for (const auto& l : lines) bytes += Utf16ToUtf8(l) + "\r\n";
+    jg.ReadTempData(bytes);
+    jg.MojiCode = false;
+}
+inline void ReadInto(TJGdata& jg, std::initializer_list<std::u16string_view> lines) {
+    ReadInto<std::initializer_list<std::u16string_view>>(jg, lines);
 }

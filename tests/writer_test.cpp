@@ -8,7 +8,6 @@
 #include <functional>
 
 #include "exchange/JwwGaibu.h"
-#include "tests/jg_access.h"
 #include "tests/test_util.h"
 #include "util/text.h"
 
@@ -18,7 +17,7 @@ namespace {
 std::string Out(const std::function<void(TJGdata&)>& ops,
                 std::initializer_list<std::u16string_view> input = {}) {
     TJGdata jg;
-    for (auto l : input) TJGdataAccess::ReadLine(jg, l);
+    ReadInto(jg, input);
     jg.S_Init();
     ops(jg);
     std::string out;
