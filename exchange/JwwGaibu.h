@@ -206,31 +206,6 @@ private:
     // appenders alike).
     void FillTextStyle(TJwwEntText& t) const;
 
-    struct Overrides {
-        int a1, a2, a3, a4, a5, a6, a7, a8;
-    };
-    void S_EntLayer(const TJwwEntAttr& at, const Overrides& o);
-    void S_EntLineAttrs(const TJwwEntAttr& at, const Overrides& o);
-    void S_EntTextAttrs(const TJwwEntText& t, const Overrides& o);
-    void S_EntSolidColour(const TJwwEntAttr& at, int color, const Overrides& o);
-    void S_EntLine(int i, const Overrides& o);
-    void S_EntLinep(int i, int p, int& c, const Overrides& o);
-    void S_EntCirc(int i, const Overrides& o);
-    void S_EntArc(int i, const Overrides& o);
-    void S_EntText(int i, const Overrides& o);
-    void S_EntPnt(int i, const Overrides& o);
-    void S_EntMark(int i, const Overrides& o);
-    void S_EntDim(int i, const Overrides& o);
-    void S_EntSld2(int i, const Overrides& o);
-    void S_EntSld3(int i, const Overrides& o);
-    void S_EntSld4(int i, const Overrides& o);
-    void S_EntSldC(int i, const Overrides& o);
-    void S_EntSldE(int i, const Overrides& o);
-    void S_EntSldO(int i, const Overrides& o);
-    void S_EntSldG(int i, const Overrides& o);
-    bool S_EntWrite(int position, const Overrides& o);  // false: not a writable entry
-    bool IsLineEntry(int position, int* crvNo) const;
-
     // Starts a new entity of a kind: order entry, grown array, attributes.
     template <class T>
     T& NewEntity(int kind, JwwArray<T>& array, int& count) {

@@ -2,261 +2,268 @@
 // preceded by the attribute lines it needs (the attribute commands leave out
 // repetitions).
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "exchange/JwwGaibu.h"
 #include "util/platform.h"
 
 namespace {
+
 constexpr int kEscapeEvery = 100;  // entities between two polls of the Escape key
-}
 
-// ---- Attribute lines -------------------------------------------------------------
+// The overrides a1..a8 of S_EntAll and S_EntAllp, and the writers of each
+// entity kind. Every writer is one prologue (layer, the kind's attribute
+// lines, the attribute bits) and its own entity command.
+class WholeDrawingWriter {
+public:
+    WholeDrawingWriter(TJGdata& jg, int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8)
+        : jg_(jg), a1_(a1), a2_(a2), a3_(a3), a4_(a4), a5_(a5), a6_(a6), a7_(a7), a8_(a8) {}
 
-void TJGdata::S_EntLayer(const TJwwEntAttr& at, const Overrides& o) {
-    S_LGrp(o.a1 >= 0 && o.a1 <= 15 ? o.a1 : at.LGrp);
-    S_Lay(o.a2 >= 0 && o.a2 <= 15 ? o.a2 : at.Lay);
-}
-
-// Line colour, line type and width.
-void TJGdata::S_EntLineAttrs(const TJwwEntAttr& at, const Overrides& o) {
-    S_Col(o.a3 != -1 ? o.a3 : at.Col, 0);
-    S_Ltp(o.a4 != -1 ? o.a4 : at.Ltp, 0);
-    S_Wid(o.a5 != -1 ? o.a5 : at.Wid);
-}
-
-// Text style (the free style when the colour is replaced), base point, font.
-void TJGdata::S_EntTextAttrs(const TJwwEntText& t, const Overrides& o) {
-    if (o.a6 == -1) {
-        S_Mjs(t.cn, t.mw, t.mh, t.md, t.att.Col, 0);
-    } else {
-        S_Mjs(0, t.mw, t.mh, t.md, o.a6, 0);
+    // Writes the entry at an order position through its kind's writer; false
+    // for an entry that writes nothing (block insertions, unknown kinds, an
+    // index outside its array: the order list accepts anything).
+    bool Write(int position);
+    // A line written at order position p, opening or closing its curve group
+    // as the neighbouring entries require; c is the curve open now (0: none).
+    void WriteLine(int i, int p, int& c);
+    // Whether the order entry is a stored line, and its curve number.
+    bool IsLineEntry(int position, int* crvNo) const;
+    // Ends the output as it ends in every case: back to the current layer.
+    void Finish() {
+        jg_.S_LGrp(jg_.CurLGrp);
+        jg_.S_Lay(jg_.CurLay);
     }
-    S_Mbs(o.a7 != -1 ? o.a7 : t.cc);
-    S_Font(t.fo);
-}
 
-void TJGdata::S_EntSolidColour(const TJwwEntAttr& at, int color, const Overrides& o) {
-    if (o.a3 == -1) {
-        if (at.Col == 10) {
-            S_SCol(color);
+private:
+    // The shared prologue, then the entity's own command.
+    template <class Attributes, class Command>
+    void Entity(const TJwwEntAttr& at, Attributes attributes, Command command) {
+        jg_.S_LGrp(a1_ >= 0 && a1_ <= 15 ? a1_ : at.LGrp);
+        jg_.S_Lay(a2_ >= 0 && a2_ <= 15 ? a2_ : at.Lay);
+        attributes();
+        jg_.S_Attr(at.Attr);
+        command();
+    }
+
+    // Line colour, line type and width.
+    void LineAttributes(const TJwwEntAttr& at) {
+        jg_.S_Col(a3_ != -1 ? a3_ : at.Col, 0);
+        jg_.S_Ltp(a4_ != -1 ? a4_ : at.Ltp, 0);
+        Width(at);
+    }
+    void Width(const TJwwEntAttr& at) { jg_.S_Wid(a5_ != -1 ? a5_ : at.Wid); }
+    // Text style (the free style when the colour is replaced), base point, font.
+    void TextAttributes(const TJwwEntText& t) {
+        if (a6_ == -1) {
+            jg_.S_Mjs(t.cn, t.mw, t.mh, t.md, t.att.Col, 0);
         } else {
-            S_Col(at.Col, 0);
+            jg_.S_Mjs(0, t.mw, t.mh, t.md, a6_, 0);
         }
-    } else if (o.a3 == 10) {
-        S_SCol(o.a8);
-    } else {
-        S_Col(o.a3, 0);
+        jg_.S_Mbs(a7_ != -1 ? a7_ : t.cc);
+        jg_.S_Font(t.fo);
     }
-}
-
-// ---- Per-kind writers --------------------------------------------------------------
-
-void TJGdata::S_EntLine(int i, const Overrides& o) {
-    const auto& e = EntLine[size_t(i)];
-    S_EntLayer(e.att, o);
-    S_EntLineAttrs(e.att, o);
-    S_Attr(e.att.Attr);
-    S_Line(e.x1, e.y1, e.x2, e.y2);
-}
-
-// A line written at order position p, opening or closing its curve group as
-// the neighbouring entries require; c is the curve open now (0: none).
-void TJGdata::S_EntLinep(int i, int p, int& c, const Overrides& o) {
-    const auto& e = EntLine[size_t(i)];
-    S_EntLayer(e.att, o);
-    S_EntLineAttrs(e.att, o);
-    if (e.CrvNo > 0 && e.CrvNo != c) {
-        S_PLineStart();
-        c = e.CrvNo;
+    void PointAttributes(const TJwwEntAttr& at) {
+        jg_.S_PCol(a3_ != -1 ? a3_ : at.Col, 0);
+        Width(at);
     }
-    S_Attr(e.att.Attr);
-    S_Line(e.x1, e.y1, e.x2, e.y2);
-    int next = 0;
-    const int count = std::min(EntN, int(EntNo.size()));
-    bool goesOn = p + 1 <= count - 1 && IsLineEntry(p + 1, &next) && c > 0 && next == c;
-    if (!goesOn) {
-        if (c > 0) S_PLineEnd();
-        c = 0;
+    void SolidColour(const TJwwEntAttr& at, int color) {
+        if (a3_ == -1) {
+            if (at.Col == 10) {
+                jg_.S_SCol(color);
+            } else {
+                jg_.S_Col(at.Col, 0);
+            }
+        } else if (a3_ == 10) {
+            jg_.S_SCol(a8_);
+        } else {
+            jg_.S_Col(a3_, 0);
+        }
     }
-}
 
-void TJGdata::S_EntCirc(int i, const Overrides& o) {
-    const auto& e = EntCirc[size_t(i)];
-    S_EntLayer(e.att, o);
-    S_EntLineAttrs(e.att, o);
-    S_Attr(e.att.Attr);
-    S_Circle(e.cx, e.cy, e.cr);
-}
+    TJGdata& jg_;
+    int a1_, a2_, a3_, a4_, a5_, a6_, a7_, a8_;
+};
 
-void TJGdata::S_EntArc(int i, const Overrides& o) {
-    const auto& e = EntArc[size_t(i)];
-    S_EntLayer(e.att, o);
-    S_EntLineAttrs(e.att, o);
-    S_Attr(e.att.Attr);
-    S_Arc(e.cx, e.cy, e.cr, e.sa, e.ea, e.he, e.ka);
-}
-
-void TJGdata::S_EntText(int i, const Overrides& o) {
-    const auto& e = EntText[size_t(i)];
-    S_EntLayer(e.att, o);
-    S_EntTextAttrs(e, o);
-    S_Attr(e.att.Attr);
-    S_Text(e.no, e.x1, e.y1, e.x2, e.y2, e.st);
-}
-
-void TJGdata::S_EntPnt(int i, const Overrides& o) {
-    const auto& e = EntPnt[size_t(i)];
-    S_EntLayer(e.att, o);
-    S_PCol(o.a3 != -1 ? o.a3 : e.att.Col, 0);
-    S_Wid(o.a5 != -1 ? o.a5 : e.att.Wid);
-    S_Attr(e.att.Attr);
-    S_Ten(e.px, e.py);
-}
-
-void TJGdata::S_EntMark(int i, const Overrides& o) {
-    const auto& e = EntMark[size_t(i)];
-    S_EntLayer(e.att, o);
-    S_PCol(o.a3 != -1 ? o.a3 : e.att.Col, 0);
-    S_Wid(o.a5 != -1 ? o.a5 : e.att.Wid);
-    S_Attr(e.att.Attr);
-    S_Mark(e.px, e.py, e.bai, e.ang, e.cod);
-}
-
-void TJGdata::S_EntDim(int i, const Overrides& o) {
-    const auto& e = EntDim[size_t(i)];
-    S_EntLayer(e.att, o);
-    S_EntLineAttrs(e.lin.att, o);
-    S_EntTextAttrs(e.txt, o);
-    S_Attr(e.att.Attr);
-    S_Dim(e.lin.x1, e.lin.y1, e.lin.x2, e.lin.y2, e.txt.x1, e.txt.y1, e.txt.x2, e.txt.y2, e.txt.st);
-}
-
-void TJGdata::S_EntSld2(int i, const Overrides& o) {
-    const auto& e = EntSld2[size_t(i)];
-    S_EntLayer(e.att, o);
-    S_EntSolidColour(e.att, e.Color, o);
-    S_Wid(o.a5 != -1 ? o.a5 : e.att.Wid);
-    S_Attr(e.att.Attr);
-    S_Solid2(e.x1, e.y1, e.x2, e.y2);
-}
-
-void TJGdata::S_EntSld3(int i, const Overrides& o) {
-    const auto& e = EntSld3[size_t(i)];
-    S_EntLayer(e.att, o);
-    S_EntSolidColour(e.att, e.Color, o);
-    S_Attr(e.att.Attr);
-    S_Solid3(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3);
-}
-
-void TJGdata::S_EntSld4(int i, const Overrides& o) {
-    const auto& e = EntSld4[size_t(i)];
-    S_EntLayer(e.att, o);
-    S_EntSolidColour(e.att, e.Color, o);
-    S_Attr(e.att.Attr);
-    S_Solid4(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3, e.x4, e.y4);
-}
-
-void TJGdata::S_EntSldC(int i, const Overrides& o) {
-    const auto& e = EntSldC[size_t(i)];
-    S_EntLayer(e.att, o);
-    S_EntSolidColour(e.att, e.Color, o);
-    S_Attr(e.att.Attr);
-    S_SolidC(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl);
-}
-
-void TJGdata::S_EntSldE(int i, const Overrides& o) {
-    const auto& e = EntSldE[size_t(i)];
-    S_EntLayer(e.att, o);
-    S_EntSolidColour(e.att, e.Color, o);
-    S_Wid(o.a5 != -1 ? o.a5 : e.att.Wid);
-    S_Attr(e.att.Attr);
-    S_SolidD(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl);
-}
-
-void TJGdata::S_EntSldO(int i, const Overrides& o) {
-    const auto& e = EntSldO[size_t(i)];
-    S_EntLayer(e.att, o);
-    S_EntSolidColour(e.att, e.Color, o);
-    S_Attr(e.att.Attr);
-    S_SolidO(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri);
-}
-
-void TJGdata::S_EntSldG(int i, const Overrides& o) {
-    const auto& e = EntSldG[size_t(i)];
-    S_EntLayer(e.att, o);
-    S_EntSolidColour(e.att, e.Color, o);
-    S_Attr(e.att.Attr);
-    S_SolidG(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri);
-}
-
-// ---- The two passes ------------------------------------------------------------------
-
-// Whether the order entry is a stored line, and its curve number.
-bool TJGdata::IsLineEntry(int position, int* crvNo) const {
-    const auto& n = EntNo[size_t(position)];
-    if (n.yn != kEntLine || n.no < 0 || n.no >= EntLineN) return false;
-    *crvNo = EntLine[size_t(n.no)].CrvNo;
-    return true;
-}
-
-// Writes the entry at an order position through its kind's writer. An entry
-// whose index lies outside its array (the order list accepts anything) is
-// skipped like an unknown kind.
-bool TJGdata::S_EntWrite(int position, const Overrides& o) {
-    const auto& n = EntNo[size_t(position)];
+bool WholeDrawingWriter::Write(int position) {
+    TJGdata& g = jg_;
+    const auto& n = g.EntNo[size_t(position)];
     const int i = n.no;
     auto in = [&](int count) { return i >= 0 && i < count; };
     switch (n.yn) {
         case kEntLine:
-            if (in(EntLineN)) S_EntLine(i, o);
+            if (!in(g.EntLineN)) break;
+            Entity(g.EntLine[size_t(i)].att, [&] { LineAttributes(g.EntLine[size_t(i)].att); },
+                   [&] {
+                       const auto& e = g.EntLine[size_t(i)];
+                       g.S_Line(e.x1, e.y1, e.x2, e.y2);
+                   });
             break;
         case kEntCirc:
-            if (in(EntCircN)) S_EntCirc(i, o);
+            if (!in(g.EntCircN)) break;
+            Entity(g.EntCirc[size_t(i)].att, [&] { LineAttributes(g.EntCirc[size_t(i)].att); },
+                   [&] {
+                       const auto& e = g.EntCirc[size_t(i)];
+                       g.S_Circle(e.cx, e.cy, e.cr);
+                   });
             break;
         case kEntArc:
-            if (in(EntArcN)) S_EntArc(i, o);
+            if (!in(g.EntArcN)) break;
+            Entity(g.EntArc[size_t(i)].att, [&] { LineAttributes(g.EntArc[size_t(i)].att); },
+                   [&] {
+                       const auto& e = g.EntArc[size_t(i)];
+                       g.S_Arc(e.cx, e.cy, e.cr, e.sa, e.ea, e.he, e.ka);
+                   });
             break;
         case kEntText:
-            if (in(EntTextN)) S_EntText(i, o);
+            if (!in(g.EntTextN)) break;
+            Entity(g.EntText[size_t(i)].att, [&] { TextAttributes(g.EntText[size_t(i)]); }, [&] {
+                const auto& e = g.EntText[size_t(i)];
+                g.S_Text(e.no, e.x1, e.y1, e.x2, e.y2, e.st);
+            });
             break;
         case kEntPnt:
-            if (in(EntPntN)) S_EntPnt(i, o);
+            if (!in(g.EntPntN)) break;
+            Entity(g.EntPnt[size_t(i)].att, [&] { PointAttributes(g.EntPnt[size_t(i)].att); },
+                   [&] { g.S_Ten(g.EntPnt[size_t(i)].px, g.EntPnt[size_t(i)].py); });
             break;
         case kEntMark:
-            if (in(EntMarkN)) S_EntMark(i, o);
+            if (!in(g.EntMarkN)) break;
+            Entity(g.EntMark[size_t(i)].att, [&] { PointAttributes(g.EntMark[size_t(i)].att); },
+                   [&] {
+                       const auto& e = g.EntMark[size_t(i)];
+                       g.S_Mark(e.px, e.py, e.bai, e.ang, e.cod);
+                   });
             break;
         case kEntDim:
-            if (in(EntDimN)) S_EntDim(i, o);
+            if (!in(g.EntDimN)) break;
+            Entity(
+                g.EntDim[size_t(i)].att,
+                [&] {
+                    LineAttributes(g.EntDim[size_t(i)].lin.att);
+                    TextAttributes(g.EntDim[size_t(i)].txt);
+                },
+                [&] {
+                    const auto& e = g.EntDim[size_t(i)];
+                    g.S_Dim(e.lin.x1, e.lin.y1, e.lin.x2, e.lin.y2, e.txt.x1, e.txt.y1, e.txt.x2,
+                            e.txt.y2, e.txt.st);
+                });
             break;
         case kEntSld2:
-            if (in(EntSld2N)) S_EntSld2(i, o);
+            if (!in(g.EntSld2N)) break;
+            Entity(
+                g.EntSld2[size_t(i)].att,
+                [&] {
+                    SolidColour(g.EntSld2[size_t(i)].att, g.EntSld2[size_t(i)].Color);
+                    Width(g.EntSld2[size_t(i)].att);
+                },
+                [&] {
+                    const auto& e = g.EntSld2[size_t(i)];
+                    g.S_Solid2(e.x1, e.y1, e.x2, e.y2);
+                });
             break;
         case kEntSld3:
-            if (in(EntSld3N)) S_EntSld3(i, o);
+            if (!in(g.EntSld3N)) break;
+            Entity(
+                g.EntSld3[size_t(i)].att,
+                [&] { SolidColour(g.EntSld3[size_t(i)].att, g.EntSld3[size_t(i)].Color); },
+                [&] {
+                    const auto& e = g.EntSld3[size_t(i)];
+                    g.S_Solid3(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3);
+                });
             break;
         case kEntSld4:
-            if (in(EntSld4N)) S_EntSld4(i, o);
+            if (!in(g.EntSld4N)) break;
+            Entity(
+                g.EntSld4[size_t(i)].att,
+                [&] { SolidColour(g.EntSld4[size_t(i)].att, g.EntSld4[size_t(i)].Color); },
+                [&] {
+                    const auto& e = g.EntSld4[size_t(i)];
+                    g.S_Solid4(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3, e.x4, e.y4);
+                });
             break;
         case kEntSldC:
-            if (in(EntSldCN)) S_EntSldC(i, o);
+            if (!in(g.EntSldCN)) break;
+            Entity(
+                g.EntSldC[size_t(i)].att,
+                [&] { SolidColour(g.EntSldC[size_t(i)].att, g.EntSldC[size_t(i)].Color); },
+                [&] {
+                    const auto& e = g.EntSldC[size_t(i)];
+                    g.S_SolidC(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl);
+                });
             break;
         case kEntSldE:
-            if (in(EntSldEN)) S_EntSldE(i, o);
+            if (!in(g.EntSldEN)) break;
+            Entity(
+                g.EntSldE[size_t(i)].att,
+                [&] {
+                    SolidColour(g.EntSldE[size_t(i)].att, g.EntSldE[size_t(i)].Color);
+                    Width(g.EntSldE[size_t(i)].att);
+                },
+                [&] {
+                    const auto& e = g.EntSldE[size_t(i)];
+                    g.S_SolidD(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl);
+                });
             break;
         case kEntSldO:
-            if (in(EntSldON)) S_EntSldO(i, o);
+            if (!in(g.EntSldON)) break;
+            Entity(
+                g.EntSldO[size_t(i)].att,
+                [&] { SolidColour(g.EntSldO[size_t(i)].att, g.EntSldO[size_t(i)].Color); },
+                [&] {
+                    const auto& e = g.EntSldO[size_t(i)];
+                    g.S_SolidO(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri);
+                });
             break;
         case kEntSldG:
-            if (in(EntSldGN)) S_EntSldG(i, o);
+            if (!in(g.EntSldGN)) break;
+            Entity(
+                g.EntSldG[size_t(i)].att,
+                [&] { SolidColour(g.EntSldG[size_t(i)].att, g.EntSldG[size_t(i)].Color); },
+                [&] {
+                    const auto& e = g.EntSldG[size_t(i)];
+                    g.S_SolidG(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri);
+                });
             break;
         default:
-            return false;  // block insertions and unknown kinds write nothing
+            return false;
     }
     return true;
 }
 
+void WholeDrawingWriter::WriteLine(int i, int p, int& c) {
+    TJGdata& g = jg_;
+    const auto& e = g.EntLine[size_t(i)];
+    Entity(
+        e.att,
+        [&] {
+            LineAttributes(e.att);
+            if (e.CrvNo > 0 && e.CrvNo != c) {
+                g.S_PLineStart();
+                c = e.CrvNo;
+            }
+        },
+        [&] { g.S_Line(e.x1, e.y1, e.x2, e.y2); });
+    int next = 0;
+    const int count = std::min(g.EntN, int(g.EntNo.size()));
+    bool goesOn = p + 1 <= count - 1 && IsLineEntry(p + 1, &next) && c > 0 && next == c;
+    if (!goesOn) {
+        if (c > 0) g.S_PLineEnd();
+        c = 0;
+    }
+}
+
+bool WholeDrawingWriter::IsLineEntry(int position, int* crvNo) const {
+    const auto& n = jg_.EntNo[size_t(position)];
+    if (n.yn != kEntLine || n.no < 0 || n.no >= jg_.EntLineN) return false;
+    *crvNo = jg_.EntLine[size_t(n.no)].CrvNo;
+    return true;
+}
+
+}  // namespace
+
 void TJGdata::S_EntAll(int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8) {
-    const Overrides o{a1, a2, a3, a4, a5, a6, a7, a8};
+    WholeDrawingWriter writer(*this, a1, a2, a3, a4, a5, a6, a7, a8);
     if (Zusun) SendMem(u"bz");
     const int count = std::min(EntN, int(EntNo.size()));
     for (int i = 0; i < count; ++i) {
@@ -264,14 +271,13 @@ void TJGdata::S_EntAll(int a1, int a2, int a3, int a4, int a5, int a6, int a7, i
             StopJwwGaibu();  // the whole buffer, lines from before the call included
             break;
         }
-        S_EntWrite(i, o);
+        writer.Write(i);
     }
-    S_LGrp(CurLGrp);
-    S_Lay(CurLay);
+    writer.Finish();
 }
 
 void TJGdata::S_EntAllp(int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8) {
-    const Overrides o{a1, a2, a3, a4, a5, a6, a7, a8};
+    WholeDrawingWriter writer(*this, a1, a2, a3, a4, a5, a6, a7, a8);
     if (Zusun) SendMem(u"bz");
     const int count = std::min(EntN, int(EntNo.size()));
     int c = 0, m = 0;
@@ -284,15 +290,15 @@ void TJGdata::S_EntAllp(int a1, int a2, int a3, int a4, int a5, int a6, int a7, 
             break;
         }
         int crv = 0;
-        if (IsLineEntry(i, &crv)) {
+        if (writer.IsLineEntry(i, &crv)) {
             if (crv > 0) {
                 m = std::max(m, crv);
                 curveLines.emplace_back(crv, i);
             } else {
-                S_EntLinep(EntNo[size_t(i)].no, i, c, o);
+                writer.WriteLine(EntNo[size_t(i)].no, i, c);
             }
         } else {
-            S_EntWrite(i, o);
+            writer.Write(i);
         }
     }
     // Second pass: curve by curve, each line in stored order. Sorting the
@@ -312,11 +318,10 @@ void TJGdata::S_EntAllp(int a1, int a2, int a3, int a4, int a5, int a6, int a7, 
                 // The position before the curve's next line, or past the list's end.
                 bool last = k + 1 == curveLines.size() || curveLines[k + 1].first != j;
                 int p = last ? count : curveLines[k + 1].second - 1;
-                S_EntLinep(EntNo[size_t(curveLines[k].second)].no, p, c, o);
+                writer.WriteLine(EntNo[size_t(curveLines[k].second)].no, p, c);
             }
         }
     }
     if (stopped) StopJwwGaibu();
-    S_LGrp(CurLGrp);
-    S_Lay(CurLay);
+    writer.Finish();
 }
