@@ -10,11 +10,11 @@
 
 namespace {
 
-constexpr double kEps = 1e-10;
-
-// Gives the entity just stored, if any, the explicit attributes.
-template <class T>
-void ApplyAttr(JwwArray<T>& array, int count, int before, const TJwwEntAttr& at) {
+// Runs an appender; the entity it stores, if any, takes the explicit attributes.
+template <class T, class Append>
+void WithAttr(JwwArray<T>& array, const int& count, const TJwwEntAttr& at, Append append) {
+    const int before = count;
+    append();
     if (count > before) array[size_t(count - 1)].att = at;
 }
 
@@ -98,7 +98,7 @@ void TJGdata::A_Ten(double ax, double ay) {
 
 void TJGdata::A_Mark(double ax, double ay, double abai, double aang, int acod) {
     if (acod < -7 || acod > 11) acod = -3;
-    if (std::fabs(abai) <= kEps) abai = 1.0;
+    if (std::fabs(abai) <= kFigureTol) abai = 1.0;
     auto& e = NewEntity(kEntMark, EntMark, EntMarkN);
     e.px = ax, e.py = ay;
     e.att.Col = w_.PtCol;
@@ -106,22 +106,22 @@ void TJGdata::A_Mark(double ax, double ay, double abai, double aang, int acod) {
 }
 
 void TJGdata::A_Circle(double ax, double ay, double ar) {
-    if (!(ar > kEps)) return;
+    if (!(ar > kFigureTol)) return;
     auto& e = NewEntity(kEntCirc, EntCirc, EntCircN);
     e.cx = ax, e.cy = ay, e.cr = ar;
 }
 
 void TJGdata::A_Arc(double ax, double ay, double ar, double asa, double aea, double ah,
                     double aka) {
-    if (!(ar > kEps)) return;
-    if (std::fabs(ah) <= kEps) ah = 1.0;
+    if (!(ar > kFigureTol)) return;
+    if (std::fabs(ah) <= kFigureTol) ah = 1.0;
     auto& e = NewEntity(kEntArc, EntArc, EntArcN);
     e.cx = ax, e.cy = ay, e.cr = ar, e.sa = asa, e.ea = aea, e.he = ah, e.ka = aka;
 }
 
 void TJGdata::A_Text(int ano, double ax1, double ay1, double ax2, double ay2,
                      std::u16string_view am) {
-    if ((std::fabs(ax2) <= kEps && std::fabs(ay2) <= kEps) || StripBlanks(am).empty()) return;
+    if ((std::fabs(ax2) <= kFigureTol && std::fabs(ay2) <= kFigureTol) || StripBlanks(am).empty()) return;
     auto& e = NewEntity(kEntText, EntText, EntTextN);
     e.no = (ano >= 0 && ano <= 9) ? ano : 0;
     FillTextStyle(e);
@@ -131,7 +131,7 @@ void TJGdata::A_Text(int ano, double ax1, double ay1, double ax2, double ay2,
 
 void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1,
                     double tx2, double ty2, std::u16string_view m) {
-    if (SamePoint(lx1, ly1, lx2, ly2) || (std::fabs(tx2) <= kEps && std::fabs(ty2) <= kEps)) return;
+    if (SamePoint(lx1, ly1, lx2, ly2) || (std::fabs(tx2) <= kFigureTol && std::fabs(ty2) <= kFigureTol)) return;
     auto& d = NewEntity(kEntDim, EntDim, EntDimN);
     SetEntAttr(d.lin.att);
     d.lin.CrvNo = 0;
@@ -174,7 +174,7 @@ void TJGdata::A_Solid4(double ax1, double ay1, double ax2, double ay2, double ax
 
 void TJGdata::A_SolidC(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, int acod) {
-    if (!(ar > kEps) || !(std::fabs(ah) > kEps)) return;
+    if (!(ar > kFigureTol) || !(std::fabs(ah) > kFigureTol)) return;
     if (acod != -1 && acod != 0 && acod != 5 && acod != 100) return;
     auto& e = NewEntity(kEntSldC, EntSldC, EntSldCN);
     e.Color = w_.SlCol;
@@ -183,7 +183,7 @@ void TJGdata::A_SolidC(double ax, double ay, double ar, double ah, double aka, d
 
 void TJGdata::A_SolidD(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, int acod) {
-    if (!(ar > kEps) || !(std::fabs(ah) > kEps) || (acod != 0 && acod != 100)) return;
+    if (!(ar > kFigureTol) || !(std::fabs(ah) > kFigureTol) || (acod != 0 && acod != 100)) return;
     auto& e = NewEntity(kEntSldE, EntSldE, EntSldEN);
     e.Color = w_.SlCol;
     e.cx = ax, e.cy = ay, e.cr = ar, e.he = ah, e.ka = aka, e.sa = asa, e.da = ada, e.fl = acod;
@@ -208,42 +208,30 @@ void TJGdata::A_SolidG(double ax, double ay, double ar, double ah, double aka, d
 // ---- The overloads with explicit attributes ----------------------------------------
 
 void TJGdata::A_Line(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2) {
-    int before = EntLineN;
-    A_Line(ax1, ay1, ax2, ay2);
-    ApplyAttr(EntLine, EntLineN, before, at);
+    WithAttr(EntLine, EntLineN, at, [&] { A_Line(ax1, ay1, ax2, ay2); });
 }
 
 void TJGdata::A_Ten(const TJwwEntAttr& at, double ax, double ay) {
-    int before = EntPntN;
-    A_Ten(ax, ay);
-    ApplyAttr(EntPnt, EntPntN, before, at);
+    WithAttr(EntPnt, EntPntN, at, [&] { A_Ten(ax, ay); });
 }
 
 void TJGdata::A_Mark(const TJwwEntAttr& at, double ax, double ay, double abai, double aang,
                      int acod) {
-    int before = EntMarkN;
-    A_Mark(ax, ay, abai, aang, acod);
-    ApplyAttr(EntMark, EntMarkN, before, at);
+    WithAttr(EntMark, EntMarkN, at, [&] { A_Mark(ax, ay, abai, aang, acod); });
 }
 
 void TJGdata::A_Circle(const TJwwEntAttr& at, double ax, double ay, double ar) {
-    int before = EntCircN;
-    A_Circle(ax, ay, ar);
-    ApplyAttr(EntCirc, EntCircN, before, at);
+    WithAttr(EntCirc, EntCircN, at, [&] { A_Circle(ax, ay, ar); });
 }
 
 void TJGdata::A_Arc(const TJwwEntAttr& at, double ax, double ay, double ar, double asa, double aea,
                     double ah, double aka) {
-    int before = EntArcN;
-    A_Arc(ax, ay, ar, asa, aea, ah, aka);
-    ApplyAttr(EntArc, EntArcN, before, at);
+    WithAttr(EntArc, EntArcN, at, [&] { A_Arc(ax, ay, ar, asa, aea, ah, aka); });
 }
 
 void TJGdata::A_Text(const TJwwEntAttr& at, int ano, double ax1, double ay1, double ax2, double ay2,
                      std::u16string_view am) {
-    int before = EntTextN;
-    A_Text(ano, ax1, ay1, ax2, ay2, am);
-    ApplyAttr(EntText, EntTextN, before, at);
+    WithAttr(EntText, EntTextN, at, [&] { A_Text(ano, ax1, ay1, ax2, ay2, am); });
 }
 
 void TJGdata::A_Dim(const TJwwEntAttr& at, double lx1, double ly1, double lx2, double ly2,
@@ -258,52 +246,39 @@ void TJGdata::A_Dim(const TJwwEntAttr& at, double lx1, double ly1, double lx2, d
 }
 
 void TJGdata::A_Solid2(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2) {
-    int before = EntSld2N;
-    A_Solid2(ax1, ay1, ax2, ay2);
-    ApplyAttr(EntSld2, EntSld2N, before, at);
+    WithAttr(EntSld2, EntSld2N, at, [&] { A_Solid2(ax1, ay1, ax2, ay2); });
 }
 
 void TJGdata::A_Solid3(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2,
                        double ax3, double ay3) {
-    int before = EntSld3N;
-    A_Solid3(ax1, ay1, ax2, ay2, ax3, ay3);
-    ApplyAttr(EntSld3, EntSld3N, before, at);
+    WithAttr(EntSld3, EntSld3N, at, [&] { A_Solid3(ax1, ay1, ax2, ay2, ax3, ay3); });
 }
 
 void TJGdata::A_Solid4(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2,
                        double ax3, double ay3, double ax4, double ay4) {
     // The attributes reach whatever is stored, the three-point solid a
     // degenerate quadrilateral becomes included.
-    int before4 = EntSld4N, before3 = EntSld3N;
-    A_Solid4(ax1, ay1, ax2, ay2, ax3, ay3, ax4, ay4);
-    ApplyAttr(EntSld4, EntSld4N, before4, at);
-    ApplyAttr(EntSld3, EntSld3N, before3, at);
+    WithAttr(EntSld3, EntSld3N, at, [&] {
+        WithAttr(EntSld4, EntSld4N, at, [&] { A_Solid4(ax1, ay1, ax2, ay2, ax3, ay3, ax4, ay4); });
+    });
 }
 
 void TJGdata::A_SolidC(const TJwwEntAttr& at, double ax, double ay, double ar, double ah,
                        double aka, double asa, double ada, int acod) {
-    int before = EntSldCN;
-    A_SolidC(ax, ay, ar, ah, aka, asa, ada, acod);
-    ApplyAttr(EntSldC, EntSldCN, before, at);
+    WithAttr(EntSldC, EntSldCN, at, [&] { A_SolidC(ax, ay, ar, ah, aka, asa, ada, acod); });
 }
 
 void TJGdata::A_SolidD(const TJwwEntAttr& at, double ax, double ay, double ar, double ah,
                        double aka, double asa, double ada, int acod) {
-    int before = EntSldEN;
-    A_SolidD(ax, ay, ar, ah, aka, asa, ada, acod);
-    ApplyAttr(EntSldE, EntSldEN, before, at);
+    WithAttr(EntSldE, EntSldEN, at, [&] { A_SolidD(ax, ay, ar, ah, aka, asa, ada, acod); });
 }
 
 void TJGdata::A_SolidO(const TJwwEntAttr& at, double ax, double ay, double ar, double ah,
                        double aka, double asa, double ada, double ari) {
-    int before = EntSldON;
-    A_SolidO(ax, ay, ar, ah, aka, asa, ada, ari);
-    ApplyAttr(EntSldO, EntSldON, before, at);
+    WithAttr(EntSldO, EntSldON, at, [&] { A_SolidO(ax, ay, ar, ah, aka, asa, ada, ari); });
 }
 
 void TJGdata::A_SolidG(const TJwwEntAttr& at, double ax, double ay, double ar, double ah,
                        double aka, double asa, double ada, double ari) {
-    int before = EntSldGN;
-    A_SolidG(ax, ay, ar, ah, aka, asa, ada, ari);
-    ApplyAttr(EntSldG, EntSldGN, before, at);
+    WithAttr(EntSldG, EntSldGN, at, [&] { A_SolidG(ax, ay, ar, ah, aka, asa, ada, ari); });
 }

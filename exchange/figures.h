@@ -5,14 +5,20 @@
 
 #include <cmath>
 
-// Two points coincide when both differences lie below 1e-10.
+// The size below which the output commands and the appenders take a figure
+// for degenerate (a radius, a ratio, a text vector, the distance of two
+// points): in the drawing's own units, not divided by any scale, because a
+// library caller may write in any unit the host accepts.
+constexpr double kFigureTol = 1e-10;
+
+// Two points coincide when both differences lie below kFigureTol.
 inline bool SamePoint(double xa, double ya, double xb, double yb) {
-    return std::fabs(xa - xb) < 1e-10 && std::fabs(ya - yb) < 1e-10;
+    return std::fabs(xa - xb) < kFigureTol && std::fabs(ya - yb) < kFigureTol;
 }
 
 // A ring solid needs a radius, an inner radius below it and a ratio.
 inline bool RingSolidUsable(double r, double h, double ri) {
-    return r > 1e-10 && ri > 1e-10 && ri < r - 1e-10 && std::fabs(h) > 1e-10;
+    return r > kFigureTol && ri > kFigureTol && ri < r - kFigureTol && std::fabs(h) > kFigureTol;
 }
 
 // The corners of the quadrilateral P1..P4 that make the figure, first rule

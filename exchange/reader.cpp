@@ -10,6 +10,10 @@
 namespace {
 
 constexpr int kMaxTokens = 400;
+// Corners of an "sl" record closer than this (in both coordinates) are one
+// corner, and the solid is stored with fewer: the host writes a triangle or a
+// line as a quadrilateral with repeated corners. Finer than kFigureTol,
+// because the host's own coordinates repeat exactly.
 constexpr double kSolidTol = 1e-12;
 
 bool StartsWith(std::u16string_view s, std::u16string_view prefix) {

@@ -259,24 +259,24 @@ void TJGdata::S_Ten(double x, double y) { SendMem(Reals(line_, u"pt", {x, y})); 
 
 void TJGdata::S_Mark(double x, double y, double bai, double ang, int cod) {
     if (cod < -7 || cod > 11) cod = -3;
-    if (std::fabs(bai) <= TOL) bai = 1;
+    if (std::fabs(bai) <= kFigureTol) bai = 1;
     std::u16string& s = Reals(line_, u"pt", {x, y, bai, ang});
     AddInt(s, cod);
     SendMem(s);
 }
 
 void TJGdata::S_Circle(double x, double y, double r) {
-    if (!(r > TOL)) return;
+    if (!(r > kFigureTol)) return;
     SendMem(Reals(line_, u"ci", {x, y, r}));
 }
 
 void TJGdata::S_Arc(double x, double y, double r, double sa, double ea, double h, double ka) {
-    if (!(r > TOL) || !(std::fabs(h) > TOL)) return;
+    if (!(r > kFigureTol) || !(std::fabs(h) > kFigureTol)) return;
     SendMem(Reals(line_, u"ci", {x, y, r, sa, ea, h, ka}));
 }
 
 void TJGdata::S_Text(int no, double x1, double y1, double x2, double y2, std::u16string_view m) {
-    if (!(std::fabs(x2) > TOL || std::fabs(y2) > TOL) || StripBlanks(m).empty()) return;
+    if (!(std::fabs(x2) > kFigureTol || std::fabs(y2) > kFigureTol) || StripBlanks(m).empty()) return;
     static constexpr const char16_t* kWords[] = {u"ch", u"cv", u"cs", u"cr", u"co",
                                                  u"cp", u"ct", u"ck", u"cz", u"c2"};
     std::u16string& s = Reals(line_, kWords[(no >= 1 && no <= 9) ? no : 0], {x1, y1, x2, y2});
@@ -287,7 +287,7 @@ void TJGdata::S_Text(int no, double x1, double y1, double x2, double y2, std::u1
 
 void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1,
                     double tx2, double ty2, std::u16string_view m) {
-    if (SamePoint(lx1, ly1, lx2, ly2) || !(std::fabs(tx2) > TOL || std::fabs(ty2) > TOL)) return;
+    if (SamePoint(lx1, ly1, lx2, ly2) || !(std::fabs(tx2) > kFigureTol || std::fabs(ty2) > kFigureTol)) return;
     std::u16string text(m);
     if (StripBlanks(m).empty()) text = FloatToText(RoundToGrid(PointDistance(lx1, ly1, lx2, ly2)));
     SendMem(u"msg");
@@ -321,7 +321,7 @@ void TJGdata::S_Solid4(double x1, double y1, double x2, double y2, double x3, do
 
 void TJGdata::S_SolidC(double x, double y, double r, double h, double ka, double sa, double da,
                        int cod) {
-    if (!(r > TOL) || !(std::fabs(h) > TOL)) return;
+    if (!(r > kFigureTol) || !(std::fabs(h) > kFigureTol)) return;
     if (cod != -1 && cod != 0 && cod != 5 && cod != 100) return;
     std::u16string& s = Reals(line_, u"sc", {x, y, r, h, ka, sa, da});
     AddInt(s, cod);
@@ -330,7 +330,7 @@ void TJGdata::S_SolidC(double x, double y, double r, double h, double ka, double
 
 void TJGdata::S_SolidD(double x, double y, double r, double h, double ka, double sa, double da,
                        int cod) {
-    if (!(r > TOL) || !(std::fabs(h) > TOL)) return;
+    if (!(r > kFigureTol) || !(std::fabs(h) > kFigureTol)) return;
     if (cod != 0 && cod != 100) return;
     std::u16string& s = Reals(line_, u"se", {x, y, r, h, ka, sa, da});
     AddInt(s, cod);

@@ -18,15 +18,13 @@ bool CollinearTurn(double aOld, double aNew) {
     return std::fabs(d) <= TOL || std::fabs(d - 360) <= TOL || std::fabs(d - 180) <= TOL;
 }
 
-// A ring vertex lies on edge A-B: across the edge relative to the scale,
-// along it with the absolute TOL.
-bool OnEdge(const T1paField& a, double bx, double theta, const T1paField& p, double s) {
+}  // namespace
+
+bool PointOnSegment(const T1paField& a, double bx, double theta, const T1paField& p, double s) {
     double px, py;
     RotatePoint(p.x, p.y, a.x, a.y, -theta, px, py);
     return std::fabs(py - a.y) / s <= TOL && a.x - TOL <= px && px <= bx + TOL;
 }
-
-}  // namespace
 
 bool Coincide(const T1paField& p, const T1paField& q, double s) {
     return std::fabs(p.x - q.x) / s <= TOL && std::fabs(p.y - q.y) / s <= TOL;
@@ -110,7 +108,7 @@ bool EdgesConflict(const T1paField& a, const T1paField& b, const T1paField& c, c
     if (r == 0) {
         double theta = Dir(a, b), bx, by;
         RotatePoint(b.x, b.y, a.x, a.y, -theta, bx, by);
-        return OnEdge(a, bx, theta, c, s) || OnEdge(a, bx, theta, d, s);
+        return PointOnSegment(a, bx, theta, c, s) || PointOnSegment(a, bx, theta, d, s);
     }
     return false;
 }

@@ -9,6 +9,11 @@
 
 bool Coincide(const T1paField& p, const T1paField& q, double s);
 
+// P lies on the segment A-B, for a segment of direction theta (degrees) whose
+// end B, turned about A by -theta, has x coordinate bx: across the segment
+// within TOL relative to the scale, along it within the absolute TOL.
+bool PointOnSegment(const T1paField& a, double bx, double theta, const T1paField& p, double s);
+
 // Drops repeated points and points on straight runs, and closes the ring by
 // repeating its first vertex. Writes x and y of dst (grown to n + 1 entries
 // when smaller) and returns the number of ring entries, closing entry included.

@@ -31,12 +31,7 @@ bool EdgeBlocksDiagonal(const T1paField& e0, const T1paField& e1, const T1paFiel
     double theta = VectorAngleDeg(Q.x - P.x, Q.y - P.y);
     double qx, qy;
     RotatePoint(Q.x, Q.y, P.x, P.y, -theta, qx, qy);
-    for (const T1paField* e : {&e0, &e1}) {
-        double ex, ey;
-        RotatePoint(e->x, e->y, P.x, P.y, -theta, ex, ey);
-        if (std::fabs(ey - P.y) / s <= TOL && P.x - TOL <= ex && ex <= qx + TOL) return true;
-    }
-    return false;
+    return PointOnSegment(P, qx, theta, e0, s) || PointOnSegment(P, qx, theta, e1, s);
 }
 
 bool DiagonalBlocked(const std::vector<T1paField>& ring, int m, const T1paField& P,
