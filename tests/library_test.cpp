@@ -9,11 +9,7 @@
 
 namespace {
 
-std::string Lines(const TJGdata& jg) {
-    std::string out;
-    for (int k = 0; k < jg.t_MemN; ++k) out += (k ? "|" : "") + U8(jg.t_Mem[size_t(k)]);
-    return out;
-}
+std::string Lines(const TJGdata& jg) { return BufferedLines(jg); }
 
 void Read(TJGdata& jg, std::initializer_list<std::u16string_view> lines) { ReadInto(jg, lines); }
 

@@ -54,9 +54,7 @@ std::string Measure(std::initializer_list<std::u16string_view> input, int mode, 
     } else {
         MeasureLines(jg, st);
     }
-    std::string out;
-    for (int k = 0; k < jg.t_MemN; ++k) out += (k ? "|" : "") + U8(jg.t_Mem[k]);
-    return out;
+    return BufferedLines(jg);
 }
 
 }  // namespace

@@ -96,3 +96,10 @@ void ReadInto(TJGdata& jg, const Lines& lines) {
 inline void ReadInto(TJGdata& jg, std::initializer_list<std::u16string_view> lines) {
     ReadInto<std::initializer_list<std::u16string_view>>(jg, lines);
 }
+
+// The buffered output lines joined with "|", for compact comparisons.
+inline std::string BufferedLines(const TJGdata& jg) {
+    std::string out;
+    for (int k = 0; k < jg.t_MemN; ++k) out += (k ? "|" : "") + Utf16ToUtf8(jg.t_Mem[size_t(k)]);
+    return out;
+}

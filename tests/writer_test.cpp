@@ -20,9 +20,7 @@ std::string Out(const std::function<void(TJGdata&)>& ops,
     ReadInto(jg, input);
     jg.S_Init();
     ops(jg);
-    std::string out;
-    for (int k = 0; k < jg.t_MemN; ++k) out += (k ? "|" : "") + U8(jg.t_Mem[k]);
-    return out;
+    return BufferedLines(jg);
 }
 
 }  // namespace
