@@ -120,8 +120,12 @@ public:
         return false;
     }
 
+    bool MayHoldBox(double bx0, double by0, double bx1, double by1) const {
+        return !(bx0 > x1_ || bx1 < x0_ || by0 > y1_ || by1 < y0_);
+    }
+
     bool MayHold(double bx0, double by0, double bx1, double by1) const {
-        if (bx0 > x1_ || bx1 < x0_ || by0 > y1_ || by1 < y0_) return false;
+        if (!MayHoldBox(bx0, by0, bx1, by1)) return false;
         const double xs[2] = {bx0, bx1}, ys[2] = {by0, by1};
         for (int i = 0; i < 3; ++i) {
             // All four corners beyond one side's widened line (for a segment,
@@ -178,7 +182,11 @@ public:
         stack[top++] = 0;
         while (top > 0) {
             const Node& node = nodes_[size_t(stack[--top])];
-            if (!tri.MayHold(node.x0, node.y0, node.x1, node.y1)) continue;
+            // A leaf's few points are tested one by one anyway: its box only
+            // needs the cheap test.
+            if (node.left < 0 ? !tri.MayHoldBox(node.x0, node.y0, node.x1, node.y1)
+                              : !tri.MayHold(node.x0, node.y0, node.x1, node.y1))
+                continue;
             if (node.left < 0) {
                 for (int i = node.lo; i < node.hi; ++i)
                     if (visit(ids_[size_t(i)])) return;

@@ -125,7 +125,7 @@ const std::array<uint16_t, 0x10000>& Cp932EncodeTable() {
 }
 
 void EncodeCp932(std::u16string_view in, std::string& out) {
-    const auto& table = Cp932EncodeTable();
+    const std::array<uint16_t, 0x10000>* table = nullptr;  // built when first needed
     const size_t n = in.size();
     for (size_t i = 0; i < n; ++i) {
         char16_t c = in[i];
@@ -133,10 +133,11 @@ void EncodeCp932(std::u16string_view in, std::string& out) {
             out += char(c);
             continue;
         }
+        if (!table) table = &Cp932EncodeTable();
         // A surrogate pair is one character the code page cannot hold: one "?".
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && in[i + 1] >= 0xDC00 && in[i + 1] <= 0xDFFF)
             ++i;
-        uint16_t code = (c >= 0xD800 && c <= 0xDFFF) ? 0 : table[c];
+        uint16_t code = (c >= 0xD800 && c <= 0xDFFF) ? 0 : (*table)[c];
         if (code == 0) {
             out += '?';
         } else if (code < 0x100) {
