@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "exchange/JwwGaibu.h"
+#include "tests/fuzz/fuzz_input.h"
 #include "app/run_modes.h"
 #include "measure/polygon.h"
 #include "measure/triangulate.h"
@@ -21,13 +22,6 @@
 
 namespace {
 
-struct Input {
-    const uint8_t* p;
-    size_t n;
-    uint8_t Byte() { return n ? (--n, *p++) : 0; }
-    int16_t Short() { return int16_t(Byte() | Byte() << 8); }
-};
-
 constexpr double kUnits[] = {1, 0.5, 0.001, 1e-9, 1e6, 1e-7, 3.7, 1e9};
 constexpr double kScales[] = {1, 100, 0.01, 50};
 
@@ -36,7 +30,7 @@ bool Same(const T1paField& a, const T1paField& b) { return a.x == b.x && a.y == 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Input in{data, size};
+    FuzzInput in{data, size};
     const uint8_t flags = in.Byte(), units = in.Byte();
     const double unit = kUnits[units & 7], offset = (units & 8) ? 1e6 : 0;
     const double s = kScales[(units >> 4) & 3];

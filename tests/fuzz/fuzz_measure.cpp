@@ -11,6 +11,7 @@
 #include <string>
 
 #include "exchange/JwwGaibu.h"
+#include "tests/fuzz/fuzz_input.h"
 #include "measure/area.h"
 #include "app/run_modes.h"
 #include "measure/polygon.h"
@@ -20,13 +21,6 @@
     if (!(c)) std::abort()
 
 namespace {
-
-struct Input {
-    const uint8_t* p;
-    size_t n;
-    uint8_t Byte() { return n ? (--n, *p++) : 0; }
-    int16_t Short() { return int16_t(Byte() | Byte() << 8); }
-};
 
 constexpr double kScales[] = {1, 100, 50, 0, -5, 1e-300, 1e300, 1e7,
                               std::numeric_limits<double>::quiet_NaN(),
@@ -39,7 +33,7 @@ const std::u16string kMessages[] = {u"h#最低３点以上指定して下さい�
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Input in{data, size};
+    FuzzInput in{data, size};
     const uint8_t flags = in.Byte(), scale = in.Byte(), units = in.Byte();
     const bool lines = flags & 1;
     TJGdata jg;
