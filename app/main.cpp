@@ -45,8 +45,7 @@ int Run(const std::vector<std::u16string>& args, const std::filesystem::path& ex
 // The arguments arrive as UTF-16: a Japanese folder name survives any code page.
 int wmain(int argc, wchar_t** argv) {
     std::vector<std::u16string> args;
-    for (int i = 1; i < argc; ++i)
-        args.emplace_back(reinterpret_cast<const char16_t*>(argv[i]));
+    for (int i = 1; i < argc; ++i) args.emplace_back(reinterpret_cast<const char16_t*>(argv[i]));
     std::filesystem::path exe = ExecutablePath();
     if (exe.empty()) exe = std::filesystem::absolute(argv[0]);
     return Run(args, exe);

@@ -135,9 +135,7 @@ bool ChainLines(const TJGdata& jg, double s, std::vector<T1paField>& chain) {
         double c = std::floor(v / cell);
         return std::isfinite(c) ? int64_t(std::clamp(c, -0x1p60, 0x1p60)) : int64_t(0);
     };
-    auto key = [](int64_t cx, int64_t cy) {
-        return std::pair<int64_t, int64_t>(cx, cy);
-    };
+    auto key = [](int64_t cx, int64_t cy) { return std::pair<int64_t, int64_t>(cx, cy); };
     std::vector<std::pair<std::pair<int64_t, int64_t>, int>> ends;
     ends.reserve(size_t(n) * 2);
     for (int i = 1; i < n; ++i) {

@@ -121,7 +121,8 @@ void TJGdata::A_Arc(double ax, double ay, double ar, double asa, double aea, dou
 
 void TJGdata::A_Text(int ano, double ax1, double ay1, double ax2, double ay2,
                      std::u16string_view am) {
-    if ((std::fabs(ax2) <= kFigureTol && std::fabs(ay2) <= kFigureTol) || StripBlanks(am).empty()) return;
+    if ((std::fabs(ax2) <= kFigureTol && std::fabs(ay2) <= kFigureTol) || StripBlanks(am).empty())
+        return;
     auto& e = NewEntity(kEntText, EntText, EntTextN);
     e.no = (ano >= 0 && ano <= 9) ? ano : 0;
     FillTextStyle(e);
@@ -131,7 +132,9 @@ void TJGdata::A_Text(int ano, double ax1, double ay1, double ax2, double ay2,
 
 void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1,
                     double tx2, double ty2, std::u16string_view m) {
-    if (SamePoint(lx1, ly1, lx2, ly2) || (std::fabs(tx2) <= kFigureTol && std::fabs(ty2) <= kFigureTol)) return;
+    if (SamePoint(lx1, ly1, lx2, ly2) ||
+        (std::fabs(tx2) <= kFigureTol && std::fabs(ty2) <= kFigureTol))
+        return;
     auto& d = NewEntity(kEntDim, EntDim, EntDimN);
     SetEntAttr(d.lin.att);
     d.lin.CrvNo = 0;
@@ -152,7 +155,9 @@ void TJGdata::A_Solid2(double ax1, double ay1, double ax2, double ay2) {
 }
 
 void TJGdata::A_Solid3(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3) {
-    if (SamePoint(ax1, ay1, ax2, ay2) || SamePoint(ax2, ay2, ax3, ay3) || SamePoint(ax3, ay3, ax1, ay1)) return;
+    if (SamePoint(ax1, ay1, ax2, ay2) || SamePoint(ax2, ay2, ax3, ay3) ||
+        SamePoint(ax3, ay3, ax1, ay1))
+        return;
     auto& e = NewEntity(kEntSld3, EntSld3, EntSld3N);
     e.Color = w_.SlCol;
     e.x1 = ax1, e.y1 = ay1, e.x2 = ax2, e.y2 = ay2, e.x3 = ax3, e.y3 = ay3;
@@ -163,8 +168,10 @@ void TJGdata::A_Solid4(double ax1, double ay1, double ax2, double ay2, double ax
     const double xs[] = {ax1, ax2, ax3, ax4}, ys[] = {ay1, ay2, ay3, ay4};
     int k[3];
     switch (ReduceSolid4(xs, ys, k)) {
-        case 0: return;
-        case 3: return A_Solid3(xs[k[0]], ys[k[0]], xs[k[1]], ys[k[1]], xs[k[2]], ys[k[2]]);
+        case 0:
+            return;
+        case 3:
+            return A_Solid3(xs[k[0]], ys[k[0]], xs[k[1]], ys[k[1]], xs[k[2]], ys[k[2]]);
     }
     auto& e = NewEntity(kEntSld4, EntSld4, EntSld4N);
     e.Color = w_.SlCol;

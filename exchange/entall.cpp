@@ -93,47 +93,54 @@ bool WholeDrawingWriter::Write(int position) {
     switch (n.yn) {
         case kEntLine:
             if (!in(g.EntLineN)) break;
-            Entity(g.EntLine[size_t(i)].att, [&] { LineAttributes(g.EntLine[size_t(i)].att); },
-                   [&] {
-                       const auto& e = g.EntLine[size_t(i)];
-                       g.S_Line(e.x1, e.y1, e.x2, e.y2);
-                   });
+            Entity(
+                g.EntLine[size_t(i)].att, [&] { LineAttributes(g.EntLine[size_t(i)].att); },
+                [&] {
+                    const auto& e = g.EntLine[size_t(i)];
+                    g.S_Line(e.x1, e.y1, e.x2, e.y2);
+                });
             break;
         case kEntCirc:
             if (!in(g.EntCircN)) break;
-            Entity(g.EntCirc[size_t(i)].att, [&] { LineAttributes(g.EntCirc[size_t(i)].att); },
-                   [&] {
-                       const auto& e = g.EntCirc[size_t(i)];
-                       g.S_Circle(e.cx, e.cy, e.cr);
-                   });
+            Entity(
+                g.EntCirc[size_t(i)].att, [&] { LineAttributes(g.EntCirc[size_t(i)].att); },
+                [&] {
+                    const auto& e = g.EntCirc[size_t(i)];
+                    g.S_Circle(e.cx, e.cy, e.cr);
+                });
             break;
         case kEntArc:
             if (!in(g.EntArcN)) break;
-            Entity(g.EntArc[size_t(i)].att, [&] { LineAttributes(g.EntArc[size_t(i)].att); },
-                   [&] {
-                       const auto& e = g.EntArc[size_t(i)];
-                       g.S_Arc(e.cx, e.cy, e.cr, e.sa, e.ea, e.he, e.ka);
-                   });
+            Entity(
+                g.EntArc[size_t(i)].att, [&] { LineAttributes(g.EntArc[size_t(i)].att); },
+                [&] {
+                    const auto& e = g.EntArc[size_t(i)];
+                    g.S_Arc(e.cx, e.cy, e.cr, e.sa, e.ea, e.he, e.ka);
+                });
             break;
         case kEntText:
             if (!in(g.EntTextN)) break;
-            Entity(g.EntText[size_t(i)].att, [&] { TextAttributes(g.EntText[size_t(i)]); }, [&] {
-                const auto& e = g.EntText[size_t(i)];
-                g.S_Text(e.no, e.x1, e.y1, e.x2, e.y2, e.st);
-            });
+            Entity(
+                g.EntText[size_t(i)].att, [&] { TextAttributes(g.EntText[size_t(i)]); },
+                [&] {
+                    const auto& e = g.EntText[size_t(i)];
+                    g.S_Text(e.no, e.x1, e.y1, e.x2, e.y2, e.st);
+                });
             break;
         case kEntPnt:
             if (!in(g.EntPntN)) break;
-            Entity(g.EntPnt[size_t(i)].att, [&] { PointAttributes(g.EntPnt[size_t(i)].att); },
-                   [&] { g.S_Ten(g.EntPnt[size_t(i)].px, g.EntPnt[size_t(i)].py); });
+            Entity(
+                g.EntPnt[size_t(i)].att, [&] { PointAttributes(g.EntPnt[size_t(i)].att); },
+                [&] { g.S_Ten(g.EntPnt[size_t(i)].px, g.EntPnt[size_t(i)].py); });
             break;
         case kEntMark:
             if (!in(g.EntMarkN)) break;
-            Entity(g.EntMark[size_t(i)].att, [&] { PointAttributes(g.EntMark[size_t(i)].att); },
-                   [&] {
-                       const auto& e = g.EntMark[size_t(i)];
-                       g.S_Mark(e.px, e.py, e.bai, e.ang, e.cod);
-                   });
+            Entity(
+                g.EntMark[size_t(i)].att, [&] { PointAttributes(g.EntMark[size_t(i)].att); },
+                [&] {
+                    const auto& e = g.EntMark[size_t(i)];
+                    g.S_Mark(e.px, e.py, e.bai, e.ang, e.cod);
+                });
             break;
         case kEntDim:
             if (!in(g.EntDimN)) break;

@@ -148,7 +148,8 @@ void TJGdata::S_Wid(int wid) {
 void TJGdata::S_Mjs(int mjs, double mw, double mh, double md, int col, int mode) {
     if (mode == 1) col = MapColCode(col);
     ResolveStyle(mjs, mw, mh, md, col);
-    bool freeChanged = mjs == 0 && (mw != w_.MjsW || mh != w_.MjsH || md != w_.MjsD || col != w_.MjsC);
+    bool freeChanged =
+        mjs == 0 && (mw != w_.MjsW || mh != w_.MjsH || md != w_.MjsD || col != w_.MjsC);
     if (!w_.FlgMjs && mjs == w_.Mjs && !freeChanged) return;
     if (mjs != 0) {
         SendMem(u"cn" + IntToText(mjs));
@@ -276,7 +277,8 @@ void TJGdata::S_Arc(double x, double y, double r, double sa, double ea, double h
 }
 
 void TJGdata::S_Text(int no, double x1, double y1, double x2, double y2, std::u16string_view m) {
-    if (!(std::fabs(x2) > kFigureTol || std::fabs(y2) > kFigureTol) || StripBlanks(m).empty()) return;
+    if (!(std::fabs(x2) > kFigureTol || std::fabs(y2) > kFigureTol) || StripBlanks(m).empty())
+        return;
     static constexpr const char16_t* kWords[] = {u"ch", u"cv", u"cs", u"cr", u"co",
                                                  u"cp", u"ct", u"ck", u"cz", u"c2"};
     std::u16string& s = Reals(line_, kWords[(no >= 1 && no <= 9) ? no : 0], {x1, y1, x2, y2});
@@ -287,7 +289,9 @@ void TJGdata::S_Text(int no, double x1, double y1, double x2, double y2, std::u1
 
 void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1,
                     double tx2, double ty2, std::u16string_view m) {
-    if (SamePoint(lx1, ly1, lx2, ly2) || !(std::fabs(tx2) > kFigureTol || std::fabs(ty2) > kFigureTol)) return;
+    if (SamePoint(lx1, ly1, lx2, ly2) ||
+        !(std::fabs(tx2) > kFigureTol || std::fabs(ty2) > kFigureTol))
+        return;
     std::u16string text(m);
     if (StripBlanks(m).empty()) text = FloatToText(RoundToGrid(PointDistance(lx1, ly1, lx2, ly2)));
     SendMem(u"msg");
@@ -313,8 +317,10 @@ void TJGdata::S_Solid4(double x1, double y1, double x2, double y2, double x3, do
     const double xs[] = {x1, x2, x3, x4}, ys[] = {y1, y2, y3, y4};
     int k[3];
     switch (ReduceSolid4(xs, ys, k)) {
-        case 0: return;
-        case 3: return S_Solid3(xs[k[0]], ys[k[0]], xs[k[1]], ys[k[1]], xs[k[2]], ys[k[2]]);
+        case 0:
+            return;
+        case 3:
+            return S_Solid3(xs[k[0]], ys[k[0]], xs[k[1]], ys[k[1]], xs[k[2]], ys[k[2]]);
     }
     SendMem(Reals(line_, u"sl", {x1, y1, x2, y2, x3, y3, x4, y4}));
 }

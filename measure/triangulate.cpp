@@ -152,7 +152,8 @@ private:
     }
     double Reach(int i, double x, double y) const {
         const T1paField& u = *corner_[i];
-        return d_ * length_[i] + 1e-12 * length_[i] * (std::fabs(x - u.x) + std::fabs(y - u.y) + d_);
+        return d_ * length_[i] +
+               1e-12 * length_[i] * (std::fabs(x - u.x) + std::fabs(y - u.y) + d_);
     }
 
     const T1paField* corner_[3];
@@ -408,7 +409,8 @@ private:
     // whose side it was (b was unblocked, so it kept them).
     bool NewEdgeClear(int p, int b, int n) const {
         for (int q : near_[size_t(b)])
-            if (q != p && q != b && q != n && Alive(q) && NearSegment(P(q), P(p), P(n), 3 * margin_))
+            if (q != p && q != b && q != n && Alive(q) &&
+                NearSegment(P(q), P(p), P(n), 3 * margin_))
                 return false;
         return true;
     }
@@ -427,7 +429,8 @@ private:
         rerate_.clear();
         for (auto [e, end] : {std::pair{p, b}, std::pair{b, n}}) {
             for (int v : witnessed_[size_t(e)])
-                if (Alive(v) && witness_[size_t(v)] == e && witnessEnd_[size_t(v)] == end && Mark(v))
+                if (Alive(v) && witness_[size_t(v)] == e && witnessEnd_[size_t(v)] == end &&
+                    Mark(v))
                     rerate_.push_back(v);
             witnessed_[size_t(e)].clear();
         }
@@ -435,7 +438,8 @@ private:
         adding_.clear();
         for (int q : {p, n})
             for (const auto& [v, version] : watchers_[size_t(q)])
-                if (version_[size_t(v)] == version && Alive(v) && blocks_[size_t(v)] == 0 && Mark(v))
+                if (version_[size_t(v)] == version && Alive(v) && blocks_[size_t(v)] == 0 &&
+                    Mark(v))
                     adding_.push_back(v);
         Unlink(b);
         for (int v : adding_) {
@@ -686,8 +690,9 @@ private:
     bool pointsMode_ = false;
     std::optional<PointTree> tree_;
     std::vector<int> witness_, witnessEnd_;  // the edge (start, end) found to block v
-    std::vector<std::vector<int>> witnessed_;  // by an edge's start: whom it blocks (checked on use)
-    std::vector<std::vector<int>> near_;       // unblocked v: the points near its triangle
+    std::vector<std::vector<int>>
+        witnessed_;                       // by an edge's start: whom it blocks (checked on use)
+    std::vector<std::vector<int>> near_;  // unblocked v: the points near its triangle
     std::vector<std::vector<std::pair<int, uint32_t>>> watchers_;  // (v, version) near each point
     std::vector<uint32_t> version_;  // v's ratings: older entries are stale
     std::vector<int> rerate_, adding_;

@@ -283,8 +283,8 @@ bool ReplaceFileContent(const std::filesystem::path& path,
         bool ok = produce([fd](std::string_view b) { return WriteAll(fd, b); });
         return (::close(fd) == 0) && ok;
     }
-    bool ok = produce([fd](std::string_view b) { return WriteAll(fd, b); }) &&
-              ::fchmod(fd, mode) == 0;
+    bool ok =
+        produce([fd](std::string_view b) { return WriteAll(fd, b); }) && ::fchmod(fd, mode) == 0;
     ok = (::close(fd) == 0) && ok;
     if (ok && ::rename(tmp.c_str(), path.c_str()) == 0) return true;
     ::unlink(tmp.c_str());

@@ -95,8 +95,8 @@ void SystemEncodeAnsi(std::u16string_view in, std::string& out) {
     const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
     const char* defaultChar = utf8 ? nullptr : "?";
     auto src = reinterpret_cast<const wchar_t*>(in.data());
-    int n = ::WideCharToMultiByte(CP_ACP, flags, src, int(in.size()), nullptr, 0, defaultChar,
-                                  nullptr);
+    int n =
+        ::WideCharToMultiByte(CP_ACP, flags, src, int(in.size()), nullptr, 0, defaultChar, nullptr);
     if (n <= 0) {
         out.append(in.size(), '?');
         return;
@@ -139,7 +139,8 @@ bool RemoveFile(const std::filesystem::path& path) {
     if (::DeleteFileW(p.c_str())) return true;
     DWORD a = ::GetFileAttributesW(p.c_str());
     if (a == INVALID_FILE_ATTRIBUTES || !(a & FILE_ATTRIBUTE_READONLY) ||
-        (a & FILE_ATTRIBUTE_DIRECTORY) || !::SetFileAttributesW(p.c_str(), a & ~FILE_ATTRIBUTE_READONLY))
+        (a & FILE_ATTRIBUTE_DIRECTORY) ||
+        !::SetFileAttributesW(p.c_str(), a & ~FILE_ATTRIBUTE_READONLY))
         return false;
     if (::DeleteFileW(p.c_str())) return true;
     ::SetFileAttributesW(p.c_str(), a);
@@ -148,10 +149,10 @@ bool RemoveFile(const std::filesystem::path& path) {
 
 std::optional<InputFile> InputFile::Open(const std::filesystem::path& path) {
     if (path.empty()) return std::nullopt;
-    HANDLE h = ::CreateFileW(Win32Path(path).c_str(), GENERIC_READ,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
-                             nullptr);
+    HANDLE h =
+        ::CreateFileW(Win32Path(path).c_str(), GENERIC_READ,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (h == INVALID_HANDLE_VALUE) return std::nullopt;
     if (::GetFileType(h) != FILE_TYPE_DISK) {  // a device or a pipe
         ::CloseHandle(h);
@@ -235,8 +236,8 @@ bool ReplaceFileContent(const std::filesystem::path& path,
         for (int k = 0; k < 6; ++k) name[1 + k] = L"0123456789abcdef"[(seed >> (4 * k + 5)) & 15];
         name[7] = 0;
         tmp = Win32Path(folder / name);
-        h = ::CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                          FILE_ATTRIBUTE_NORMAL, nullptr);
+        h = ::CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                          nullptr);
         if (h == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS &&
             ::GetLastError() != ERROR_ALREADY_EXISTS)
             break;

@@ -10,7 +10,9 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
+// windows.h first: the others build on its types.
 #include <windows.h>
+
 #include <commctrl.h>
 #include <commdlg.h>
 #include <imm.h>
@@ -31,7 +33,18 @@ constexpr COLORREF kBackground = RGB(192, 220, 192);
 constexpr int kClientWidth = 429, kClientHeight = 382;
 constexpr int kPanel2Top = 341;
 
-enum class Kind { Group, Label, List, Edit, Check, Button, DefaultButton, Swatch, ListBox, Message };
+enum class Kind {
+    Group,
+    Label,
+    List,
+    Edit,
+    Check,
+    Button,
+    DefaultButton,
+    Swatch,
+    ListBox,
+    Message
+};
 
 // Every control in tab order, at its place in the window's client area (the
 // panels only colour the background, so their children's positions are
@@ -47,10 +60,32 @@ struct ControlSpec {
 enum : int {
     kOk = IDOK,
     kCancel = IDCANCEL,
-    kGroup1 = 100, kLabel1, kLabel2, kLabel3, kCombo1, kCombo2, kCombo3,
-    kGroup2, kLabel4, kLabel5, kLabel6, kCombo4, kCombo5, kCombo6,
-    kCheck1, kCheck2, kCheck3, kLabel7, kSwatch,
-    kButton3, kButton4, kButton5, kButton6, kButton7, kList, kMessage,
+    kGroup1 = 100,
+    kLabel1,
+    kLabel2,
+    kLabel3,
+    kCombo1,
+    kCombo2,
+    kCombo3,
+    kGroup2,
+    kLabel4,
+    kLabel5,
+    kLabel6,
+    kCombo4,
+    kCombo5,
+    kCombo6,
+    kCheck1,
+    kCheck2,
+    kCheck3,
+    kLabel7,
+    kSwatch,
+    kButton3,
+    kButton4,
+    kButton5,
+    kButton6,
+    kButton7,
+    kList,
+    kMessage,
 };
 
 constexpr ControlSpec kControls[] = {
@@ -326,12 +361,12 @@ void Win32Dialog::Build() {
         int width = S(c.w);
         if (c.kind == Kind::Label) {
             HDC dc = ::GetDC(hwnd_);
-            width = std::clamp(TextWidth(dc, fonts_.For(c.kind), W(c.caption)), width,
-                               S(LabelRoom(c)));
+            width =
+                std::clamp(TextWidth(dc, fonts_.For(c.kind), W(c.caption)), width, S(LabelRoom(c)));
             ::ReleaseDC(hwnd_, dc);
         }
-        HWND child = ::CreateWindowExW(exStyle, cls, c.caption ? W(c.caption) : L"", style,
-                                       S(c.x), S(c.y), width, height, hwnd_,
+        HWND child = ::CreateWindowExW(exStyle, cls, c.caption ? W(c.caption) : L"", style, S(c.x),
+                                       S(c.y), width, height, hwnd_,
                                        reinterpret_cast<HMENU>(INT_PTR(c.id)), instance, nullptr);
         ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.For(c.kind)), FALSE);
         if (c.kind == Kind::List || c.kind == Kind::Edit) {
@@ -419,12 +454,11 @@ void Win32Dialog::Click(void (TForm1::*handler)()) {
 
 void Win32Dialog::ChooseColour() {
     Store();
-    static COLORREF custom[16] = {RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
-                                  RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
-                                  RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
-                                  RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
-                                  RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
-                                  RGB(255, 255, 255)};
+    static COLORREF custom[16] = {
+        RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
+        RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
+        RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
+        RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255)};
     CHOOSECOLORW cc{};
     cc.lStructSize = sizeof cc;
     cc.hwndOwner = hwnd_;
@@ -490,8 +524,7 @@ std::vector<std::u16string> Win32ClippedCaptions(int dpi) {
         if (c.kind == Kind::Button || c.kind == Kind::DefaultButton) room -= S(8), rows -= S(6);
         if (c.kind == Kind::Group) room -= S(16), rows = tm.tmHeight;
         // The glyphs' height; a font's internal leading is blank.
-        if (width > room || tm.tmHeight - tm.tmInternalLeading > rows)
-            clipped.push_back(c.caption);
+        if (width > room || tm.tmHeight - tm.tmInternalLeading > rows) clipped.push_back(c.caption);
     }
     ::DeleteDC(dc);
     return clipped;
