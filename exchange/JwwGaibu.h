@@ -23,6 +23,7 @@
 #include "util/textarray.h"
 
 class LineReader;
+class LineTokens;
 
 class TJGdata {
 public:
@@ -187,15 +188,14 @@ private:
     };
     AttributeState w_;
 
-    // Reusable token table of the line parser, and the line the writer builds.
-    std::vector<std::u16string> tokens_;
+    // The line the writer builds, kept to reuse its storage.
     std::u16string line_;
 
-    void ReadTempLine(std::u16string_view line);
+    // The reader (reader.cpp): one record per line.
     void ReadLines(LineReader& reader);
-    int Tokenize(std::u16string_view line);
-    void ReadSolid(int n);
-    void ReadLineRecord();
+    void ReadTempLine(std::u16string_view line, LineTokens& tokens);
+    void ReadSolid(const std::vector<std::u16string>& t, int n);
+    void ReadLineRecord(const std::vector<std::u16string>& t);
     void EndEntity();
     int MapColCode(int col) const;
     int MapLtpCode(int ltp) const;

@@ -38,28 +38,18 @@ bool Same(Pt a, Pt b) {
 
 }  // namespace
 
-bool TJGdata::OpenTempFile(const std::filesystem::path& fn) {
-    MojiCode = false;
-    if (!TextFileExists(fn)) return false;
-    auto reader = LineReader::Open(fn);
-    if (!reader) return false;
-    ReadLines(*reader);
-    return true;
-}
+// Splits a line into tokens; the table is kept from line to line of a file.
+class LineTokens {
+public:
+    // Splits the line into tokens 0..n-1 and returns n.
+    int Split(std::u16string_view line);
+    const std::vector<std::u16string>& tokens() const { return tokens_; }
 
-void TJGdata::ReadTempData(std::string_view bytes) {
-    LineReader reader(bytes);
-    ReadLines(reader);
-}
+private:
+    std::vector<std::u16string> tokens_;
+};
 
-void TJGdata::ReadLines(LineReader& reader) {
-    MojiCode = reader.encoding() == TextEncoding::Utf8Bom;
-    std::u16string line;
-    while (reader.Next(line)) ReadTempLine(line);
-}
-
-// Splits a line into tokens_[0..n-1] and returns n.
-int TJGdata::Tokenize(std::u16string_view line) {
+int LineTokens::Split(std::u16string_view line) {
     // The table grows to the most tokens a line has had, up to kMaxTokens.
     if (tokens_.empty()) tokens_.resize(16);
     for (auto& t : tokens_) {
@@ -114,6 +104,27 @@ int TJGdata::Tokenize(std::u16string_view line) {
     return std::min(i + 1, kMaxTokens);
 }
 
+bool TJGdata::OpenTempFile(const std::filesystem::path& fn) {
+    MojiCode = false;
+    if (!TextFileExists(fn)) return false;
+    auto reader = LineReader::Open(fn);
+    if (!reader) return false;
+    ReadLines(*reader);
+    return true;
+}
+
+void TJGdata::ReadTempData(std::string_view bytes) {
+    LineReader reader(bytes);
+    ReadLines(reader);
+}
+
+void TJGdata::ReadLines(LineReader& reader) {
+    MojiCode = reader.encoding() == TextEncoding::Utf8Bom;
+    LineTokens tokens;
+    std::u16string line;
+    while (reader.Next(line)) ReadTempLine(line, tokens);
+}
+
 void TJGdata::EndEntity() {
     w_.Attr = 0;
     w_.IPNo = 0;
@@ -135,10 +146,10 @@ void TJGdata::FillTextStyle(TJwwEntText& t) const {
     t.fo = w_.Font;
 }
 
-void TJGdata::ReadTempLine(std::u16string_view line) {
+void TJGdata::ReadTempLine(std::u16string_view line, LineTokens& tokens) {
     if (line.empty()) return;
-    const int n = Tokenize(line);
-    const auto& t = tokens_;
+    const int n = tokens.Split(line);
+    const auto& t = tokens.tokens();
     const std::u16string& t0 = t[0];
     if (n == 1 && t0.empty()) return;
     auto f = [&](int k) { return TextToFloat(t[size_t(k)]); };
@@ -163,7 +174,7 @@ void TJGdata::ReadTempLine(std::u16string_view line) {
     if (TextPos(u"file=", t0) >= 0) {
         ZumenFile = TextFrom(t0, 5);
     } else if (!keyword) {
-        if (n == 4) ReadLineRecord();
+        if (n == 4) ReadLineRecord(t);
     } else if (t0 == u"hk" && n >= 2) {
         Jikukaku = f(1);
     } else if (t0 == u"hs" && n >= 17) {
@@ -323,7 +334,7 @@ void TJGdata::ReadTempLine(std::u16string_view line) {
         e.px = f(1), e.py = f(2), e.nam = t[3];
         EndEntity();
     } else if (t0 == u"sl" && (n == 5 || n == 7 || n >= 9)) {
-        ReadSolid(n);
+        ReadSolid(t, n);
         EndEntity();
     } else if ((t0 == u"sc" || t0 == u"se") && n >= 9) {
         auto& e = t0 == u"sc" ? NewEntity(kEntSldC, EntSldC, EntSldCN)
@@ -340,13 +351,13 @@ void TJGdata::ReadTempLine(std::u16string_view line) {
         e.ri = f(8);
         EndEntity();
     } else if (n == 4) {
-        ReadLineRecord();
+        ReadLineRecord(t);
     }
 }
 
 // Four numbers: a line, or the measuring line of a dimension being read.
-void TJGdata::ReadLineRecord() {
-    auto f = [&](int k) { return TextToFloat(tokens_[size_t(k)]); };
+void TJGdata::ReadLineRecord(const std::vector<std::u16string>& t) {
+    auto f = [&](int k) { return TextToFloat(t[size_t(k)]); };
     TJwwEntLine* l;
     if (w_.DimFl) {
         l = &EntSunLine;
@@ -360,8 +371,8 @@ void TJGdata::ReadLineRecord() {
     w_.IPNo = 0;
 }
 
-void TJGdata::ReadSolid(int n) {
-    auto f = [&](int k) { return TextToFloat(tokens_[size_t(k)]); };
+void TJGdata::ReadSolid(const std::vector<std::u16string>& t, int n) {
+    auto f = [&](int k) { return TextToFloat(t[size_t(k)]); };
     Pt p1{f(1), f(2)}, p2{f(3), f(4)};
     auto sld2 = [&](Pt a, Pt b) {
         auto& e = NewEntity(kEntSld2, EntSld2, EntSld2N);
