@@ -183,3 +183,38 @@ TEST(TextFile, ReplacesContentThroughATemporaryFile) {
     EXPECT_EQ(ReadBytes(target), "x");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
 }
+
+#ifdef _WIN32
+#include <windows.h>
+
+// The built-in table against the system's own conversion of code page 932,
+// without best fit: every double-byte code and every character of the BMP.
+TEST(Encoding, Cp932TableIsTheSystems) {
+    int compared = 0;
+    for (int lead = 0x81; lead <= 0xFC; ++lead) {
+        if (lead > 0x9F && lead < 0xE0) continue;
+        for (int trail = 0x40; trail <= 0xFC; ++trail) {
+            if (trail == 0x7F) continue;
+            const char bytes[2] = {char(lead), char(trail)};
+            wchar_t wide[4];
+            int n = ::MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, bytes, 2, wide, 4);
+            if (n != 1) continue;  // unassigned: our own rule, pinned by the table of cases
+            std::u16string ours;
+            DecodeAnsi(std::string_view(bytes, 2), ours);
+            ASSERT_EQ(ours, std::u16string(1, char16_t(wide[0]))) << std::hex << lead << " " << trail;
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 7000);
+    for (int c = 0x80; c < 0x10000; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF) continue;
+        const wchar_t wide = wchar_t(c);
+        char bytes[4];
+        BOOL defaulted = FALSE;
+        int n = ::WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, &wide, 1, bytes, 4, "?", &defaulted);
+        std::string ours;
+        EncodeAnsi(std::u16string(1, char16_t(c)), ours);
+        ASSERT_EQ(ours, defaulted ? std::string("?") : std::string(bytes, size_t(n))) << std::hex << c;
+    }
+}
+#endif
