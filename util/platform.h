@@ -60,11 +60,18 @@ class InputFile {
 public:
     // Nothing when the path is not a regular file or cannot be opened.
     static std::optional<InputFile> Open(const std::filesystem::path& path);
-    InputFile(InputFile&& other) noexcept;
-    InputFile& operator=(InputFile&& other) noexcept;
+    InputFile(InputFile&& other) noexcept : handle_(other.handle_) { other.handle_ = -1; }
+    InputFile& operator=(InputFile&& other) noexcept {
+        if (this != &other) {
+            Close();
+            handle_ = other.handle_;
+            other.handle_ = -1;
+        }
+        return *this;
+    }
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
-    ~InputFile();
+    ~InputFile() { Close(); }
 
     // Reads up to n bytes: the count, 0 at the end, -1 when reading fails.
     std::int64_t Read(char* buf, std::size_t n);
@@ -73,7 +80,7 @@ public:
 
 private:
     explicit InputFile(std::intptr_t handle) : handle_(handle) {}
-    void Close();
+    void Close();  // each platform's; -1 is "no file"
     std::intptr_t handle_;
 };
 

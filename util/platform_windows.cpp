@@ -161,19 +161,6 @@ std::optional<InputFile> InputFile::Open(const std::filesystem::path& path) {
     return InputFile(reinterpret_cast<std::intptr_t>(h));
 }
 
-InputFile::InputFile(InputFile&& o) noexcept : handle_(o.handle_) { o.handle_ = -1; }
-
-InputFile& InputFile::operator=(InputFile&& o) noexcept {
-    if (this != &o) {
-        Close();
-        handle_ = o.handle_;
-        o.handle_ = -1;
-    }
-    return *this;
-}
-
-InputFile::~InputFile() { Close(); }
-
 void InputFile::Close() {
     if (handle_ != -1) ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
     handle_ = -1;
