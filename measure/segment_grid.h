@@ -21,6 +21,20 @@
 
 #include "measure/fields.h"
 
+// A segment (dx, dy) without a direction: SegmentIntersect treats it as the
+// vertical line through it.
+inline bool Directionless(double dx, double dy) {
+    return std::fabs(dx) < 1e-14 && std::fabs(dy) < 1e-14;
+}
+
+// How far rounding may move SegmentIntersect's meeting point of a segment
+// (dx, dy) with another line off that line, where coordinates reach `extent`:
+// 0 for a segment it takes as vertical (|dx| within its TOL).
+inline double IntersectionReach(double dx, double dy, double extent) {
+    const double adx = std::fabs(dx);
+    return adx > 1e-10 ? 16 * 0x1p-53 * (1 + std::fabs(dy) / adx) * extent : 0;
+}
+
 class SegmentGrid {
 public:
     // A grid over the points' bounding box with about `cellsPerPoint` cells a
@@ -63,18 +77,15 @@ private:
 template <class F>
 void SegmentGrid::ForEachCell(const T1paField& a, const T1paField& b, F&& f) {
     const double dx = b.x - a.x, dy = b.y - a.y;
-    const double adx = std::fabs(dx), ady = std::fabs(dy);
-    if (adx < 1e-14 && ady < 1e-14) {  // no direction: a vertical line for the intersection
+    if (Directionless(dx, dy)) {  // a vertical line for the intersection: its whole column
         const int cx0 = CellX(std::min(a.x, b.x) - margin_);
         const int cx1 = CellX(std::max(a.x, b.x) + margin_);
         for (int cy = 0; cy < ny_; ++cy)
             for (int cx = cx0; cx <= cx1; ++cx) f(cells_[size_t(cy) * size_t(nx_) + size_t(cx)]);
         return;
     }
-    double margin = margin_;
-    if (adx > 1e-10)  // not taken for a vertical one (SegmentIntersect's TOL)
-        margin = std::max(margin, 16 * 0x1p-53 * (1 + ady / adx) * extent_);
-    const double length = std::max(adx, ady);
+    const double margin = std::max(margin_, IntersectionReach(dx, dy, extent_));
+    const double length = std::max(std::fabs(dx), std::fabs(dy));
     // Pieces no longer than a cell (or than the widening, when that is
     // wider): each covers a few cells only. A length that is not finite gets
     // one piece, which covers its whole box.

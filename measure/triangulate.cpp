@@ -341,9 +341,8 @@ private:
     // An edge a-b whose meeting points with other lines rounding may move
     // more than the margin (see SegmentGrid), or that has no direction.
     bool Steep(int a, int b) const {
-        const double adx = std::fabs(X(b) - X(a)), ady = std::fabs(Y(b) - Y(a));
-        if (adx < 1e-14 && ady < 1e-14) return true;
-        return adx > 1e-10 && 16 * 0x1p-53 * (1 + ady / adx) * extent_ > margin_;
+        const double dx = X(b) - X(a), dy = Y(b) - Y(a);
+        return Directionless(dx, dy) || IntersectionReach(dx, dy, extent_) > margin_;
     }
 
     // ---- Points mode ----
