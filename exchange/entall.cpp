@@ -89,148 +89,89 @@ bool WholeDrawingWriter::Write(int position) {
     TJGdata& g = jg_;
     const auto& n = g.EntNo[size_t(position)];
     const int i = n.no;
-    auto in = [&](int count) { return i >= 0 && i < count; };
+    // Entry i of a kind's array, when it lies inside: the prologue with the
+    // kind's attribute lines, then its command.
+    auto kind = [&](const auto& array, int count, auto attributes, auto command) {
+        if (i < 0 || i >= count) return;
+        const auto& e = array[size_t(i)];
+        Entity(
+            e.att, [&] { attributes(e); }, [&] { command(e); });
+    };
+    auto line = [&](const auto& e) { LineAttributes(e.att); };
+    auto point = [&](const auto& e) { PointAttributes(e.att); };
+    auto solid = [&](const auto& e) { SolidColour(e.att, e.Color); };
+    auto widthSolid = [&](const auto& e) {
+        SolidColour(e.att, e.Color);
+        Width(e.att);
+    };
     switch (n.yn) {
         case kEntLine:
-            if (!in(g.EntLineN)) break;
-            Entity(
-                g.EntLine[size_t(i)].att, [&] { LineAttributes(g.EntLine[size_t(i)].att); },
-                [&] {
-                    const auto& e = g.EntLine[size_t(i)];
-                    g.S_Line(e.x1, e.y1, e.x2, e.y2);
-                });
+            kind(g.EntLine, g.EntLineN, line,
+                 [&](const auto& e) { g.S_Line(e.x1, e.y1, e.x2, e.y2); });
             break;
         case kEntCirc:
-            if (!in(g.EntCircN)) break;
-            Entity(
-                g.EntCirc[size_t(i)].att, [&] { LineAttributes(g.EntCirc[size_t(i)].att); },
-                [&] {
-                    const auto& e = g.EntCirc[size_t(i)];
-                    g.S_Circle(e.cx, e.cy, e.cr);
-                });
+            kind(g.EntCirc, g.EntCircN, line, [&](const auto& e) { g.S_Circle(e.cx, e.cy, e.cr); });
             break;
         case kEntArc:
-            if (!in(g.EntArcN)) break;
-            Entity(
-                g.EntArc[size_t(i)].att, [&] { LineAttributes(g.EntArc[size_t(i)].att); },
-                [&] {
-                    const auto& e = g.EntArc[size_t(i)];
-                    g.S_Arc(e.cx, e.cy, e.cr, e.sa, e.ea, e.he, e.ka);
-                });
+            kind(g.EntArc, g.EntArcN, line,
+                 [&](const auto& e) { g.S_Arc(e.cx, e.cy, e.cr, e.sa, e.ea, e.he, e.ka); });
             break;
         case kEntText:
-            if (!in(g.EntTextN)) break;
-            Entity(
-                g.EntText[size_t(i)].att, [&] { TextAttributes(g.EntText[size_t(i)]); },
-                [&] {
-                    const auto& e = g.EntText[size_t(i)];
-                    g.S_Text(e.no, e.x1, e.y1, e.x2, e.y2, e.st);
-                });
+            kind(
+                g.EntText, g.EntTextN, [&](const auto& e) { TextAttributes(e); },
+                [&](const auto& e) { g.S_Text(e.no, e.x1, e.y1, e.x2, e.y2, e.st); });
             break;
         case kEntPnt:
-            if (!in(g.EntPntN)) break;
-            Entity(
-                g.EntPnt[size_t(i)].att, [&] { PointAttributes(g.EntPnt[size_t(i)].att); },
-                [&] { g.S_Ten(g.EntPnt[size_t(i)].px, g.EntPnt[size_t(i)].py); });
+            kind(g.EntPnt, g.EntPntN, point, [&](const auto& e) { g.S_Ten(e.px, e.py); });
             break;
         case kEntMark:
-            if (!in(g.EntMarkN)) break;
-            Entity(
-                g.EntMark[size_t(i)].att, [&] { PointAttributes(g.EntMark[size_t(i)].att); },
-                [&] {
-                    const auto& e = g.EntMark[size_t(i)];
-                    g.S_Mark(e.px, e.py, e.bai, e.ang, e.cod);
-                });
+            kind(g.EntMark, g.EntMarkN, point,
+                 [&](const auto& e) { g.S_Mark(e.px, e.py, e.bai, e.ang, e.cod); });
             break;
         case kEntDim:
-            if (!in(g.EntDimN)) break;
-            Entity(
-                g.EntDim[size_t(i)].att,
-                [&] {
-                    LineAttributes(g.EntDim[size_t(i)].lin.att);
-                    TextAttributes(g.EntDim[size_t(i)].txt);
+            kind(
+                g.EntDim, g.EntDimN,
+                [&](const auto& e) {
+                    LineAttributes(e.lin.att);
+                    TextAttributes(e.txt);
                 },
-                [&] {
-                    const auto& e = g.EntDim[size_t(i)];
+                [&](const auto& e) {
                     g.S_Dim(e.lin.x1, e.lin.y1, e.lin.x2, e.lin.y2, e.txt.x1, e.txt.y1, e.txt.x2,
                             e.txt.y2, e.txt.st);
                 });
             break;
         case kEntSld2:
-            if (!in(g.EntSld2N)) break;
-            Entity(
-                g.EntSld2[size_t(i)].att,
-                [&] {
-                    SolidColour(g.EntSld2[size_t(i)].att, g.EntSld2[size_t(i)].Color);
-                    Width(g.EntSld2[size_t(i)].att);
-                },
-                [&] {
-                    const auto& e = g.EntSld2[size_t(i)];
-                    g.S_Solid2(e.x1, e.y1, e.x2, e.y2);
-                });
+            kind(g.EntSld2, g.EntSld2N, widthSolid,
+                 [&](const auto& e) { g.S_Solid2(e.x1, e.y1, e.x2, e.y2); });
             break;
         case kEntSld3:
-            if (!in(g.EntSld3N)) break;
-            Entity(
-                g.EntSld3[size_t(i)].att,
-                [&] { SolidColour(g.EntSld3[size_t(i)].att, g.EntSld3[size_t(i)].Color); },
-                [&] {
-                    const auto& e = g.EntSld3[size_t(i)];
-                    g.S_Solid3(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3);
-                });
+            kind(g.EntSld3, g.EntSld3N, solid,
+                 [&](const auto& e) { g.S_Solid3(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3); });
             break;
         case kEntSld4:
-            if (!in(g.EntSld4N)) break;
-            Entity(
-                g.EntSld4[size_t(i)].att,
-                [&] { SolidColour(g.EntSld4[size_t(i)].att, g.EntSld4[size_t(i)].Color); },
-                [&] {
-                    const auto& e = g.EntSld4[size_t(i)];
-                    g.S_Solid4(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3, e.x4, e.y4);
-                });
+            kind(g.EntSld4, g.EntSld4N, solid, [&](const auto& e) {
+                g.S_Solid4(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3, e.x4, e.y4);
+            });
             break;
         case kEntSldC:
-            if (!in(g.EntSldCN)) break;
-            Entity(
-                g.EntSldC[size_t(i)].att,
-                [&] { SolidColour(g.EntSldC[size_t(i)].att, g.EntSldC[size_t(i)].Color); },
-                [&] {
-                    const auto& e = g.EntSldC[size_t(i)];
-                    g.S_SolidC(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl);
-                });
+            kind(g.EntSldC, g.EntSldCN, solid, [&](const auto& e) {
+                g.S_SolidC(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl);
+            });
             break;
         case kEntSldE:
-            if (!in(g.EntSldEN)) break;
-            Entity(
-                g.EntSldE[size_t(i)].att,
-                [&] {
-                    SolidColour(g.EntSldE[size_t(i)].att, g.EntSldE[size_t(i)].Color);
-                    Width(g.EntSldE[size_t(i)].att);
-                },
-                [&] {
-                    const auto& e = g.EntSldE[size_t(i)];
-                    g.S_SolidD(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl);
-                });
+            kind(g.EntSldE, g.EntSldEN, widthSolid, [&](const auto& e) {
+                g.S_SolidD(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl);
+            });
             break;
         case kEntSldO:
-            if (!in(g.EntSldON)) break;
-            Entity(
-                g.EntSldO[size_t(i)].att,
-                [&] { SolidColour(g.EntSldO[size_t(i)].att, g.EntSldO[size_t(i)].Color); },
-                [&] {
-                    const auto& e = g.EntSldO[size_t(i)];
-                    g.S_SolidO(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri);
-                });
+            kind(g.EntSldO, g.EntSldON, solid, [&](const auto& e) {
+                g.S_SolidO(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri);
+            });
             break;
         case kEntSldG:
-            if (!in(g.EntSldGN)) break;
-            Entity(
-                g.EntSldG[size_t(i)].att,
-                [&] { SolidColour(g.EntSldG[size_t(i)].att, g.EntSldG[size_t(i)].Color); },
-                [&] {
-                    const auto& e = g.EntSldG[size_t(i)];
-                    g.S_SolidG(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri);
-                });
+            kind(g.EntSldG, g.EntSldGN, solid, [&](const auto& e) {
+                g.S_SolidG(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri);
+            });
             break;
         default:
             return false;
