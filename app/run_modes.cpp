@@ -23,12 +23,19 @@ constexpr char16_t kTooFewPoints[] = u"最低３点以上指定して下さい�
 constexpr char16_t kSelfIntersecting[] = u"自己交差しています。再指定して下さい。";
 constexpr char16_t kNoLines[] = u"線を選択して下さい。";
 constexpr char16_t kNotClosed[] = u"閉図形を選択して下さい。";
+constexpr char16_t kTooLarge[] = u"数値が大きすぎて計算できません。";
+
+bool Finite(double x, double y) { return std::isfinite(x) && std::isfinite(y); }
 
 // Validates the prepared ring, triangulates it and emits the drawing; the
 // outline only for indicated points, since selected lines already are one.
 void MeasureRing(TJGdata& jg, const DrawSettings& st, const std::vector<T1paField>& ring, int k,
                  double s, bool drawOutline) {
     if (k <= 3) return jg.S_Comment(kTooFewPoints);
+    // Coordinates that overflowed on the way to the drawing scale, or whose
+    // area or centroid would, must never reach the host as numbers.
+    for (int j = 0; j < k; ++j)
+        if (!Finite(ring[size_t(j)].x, ring[size_t(j)].y)) return jg.S_Comment(kTooLarge);
     if (!IsSimplePolygon(k, ring, s)) return jg.S_Comment(kSelfIntersecting);
 
     std::vector<T2pField> lines(static_cast<size_t>(k));
@@ -36,6 +43,20 @@ void MeasureRing(TJGdata& jg, const DrawSettings& st, const std::vector<T1paFiel
     std::vector<T1paField> rest;
     int ln = 0, tn = 0;
     Triangulate(k, ring, s, lines, ln, tris, tn, &rest, true);
+    double A, X, Y;
+    PolygonCentroid(tn, tris, A, X, Y, rest.empty() ? nullptr : &rest);
+    std::vector<T1paField> marks;
+    if (!st.chk2) {
+        marks.resize(size_t(tn));
+        for (int i = 0; i < tn; ++i) {
+            const auto& t = tris[size_t(i)];
+            double ta;
+            TriangleCentroid(t.x1, t.y1, t.x2, t.y2, t.x3, t.y3, marks[size_t(i)].x,
+                             marks[size_t(i)].y, ta);
+            if (!Finite(marks[size_t(i)].x, marks[size_t(i)].y)) return jg.S_Comment(kTooLarge);
+        }
+    }
+    if (!std::isfinite(A) || !Finite(X, Y)) return jg.S_Comment(kTooLarge);
 
     if (st.chk3) {
         jg.S_SCol(st.scol);
@@ -66,17 +87,10 @@ void MeasureRing(TJGdata& jg, const DrawSettings& st, const std::vector<T1paFiel
     if (!st.chk2) {
         jg.S_PCol(st.col2, 1);
         jg.S_Wid(st.wid2);
-        for (int i = 0; i < tn; ++i) {
-            const auto& t = tris[size_t(i)];
-            double cx, cy, ta;
-            TriangleCentroid(t.x1, t.y1, t.x2, t.y2, t.x3, t.y3, cx, cy, ta);
-            jg.S_Mark(cx, cy, 1.0, 0.0, -4);
-        }
+        for (const auto& m : marks) jg.S_Mark(m.x, m.y, 1.0, 0.0, -4);
     }
     jg.S_PCol(st.col1, 1);
     jg.S_Wid(st.wid1);
-    double A, X, Y;
-    PolygonCentroid(tn, tris, A, X, Y, rest.empty() ? nullptr : &rest);
     jg.S_Mark(X, Y, 1.0, 0.0, -6);
     jg.S_Font(jg.CurFont);
     jg.S_Mjs(jg.CurMjs, jg.CurMjsW, jg.CurMjsH, jg.CurMjsD, jg.CurMjsC, 0);

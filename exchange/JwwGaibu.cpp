@@ -97,17 +97,19 @@ void TJGdata::SetEntAttr(TJwwEntAttr& at) const {
 
 void TJGdata::CopyEntAttr(TJwwEntAttr& a1, const TJwwEntAttr& a2) const { a1 = a2; }
 
+// The dialog's list positions; a position outside the list is no selection,
+// which means the current value, as a position below 1 does.
 int TJGdata::MapColCode(int col) const {
-    if (col <= 0) return CurCol;  // the dialog's "current colour"
+    if (col <= 0 || col > 265) return CurCol;  // 0: the dialog's "current colour"
     if (col <= 9) return col;
-    return col + 91;  // SXF colours 1.. are host codes 101..
+    return col + 91;  // SXF colours 1..256 are host codes 101..356
 }
 
 int TJGdata::MapLtpCode(int ltp) const {
-    if (ltp <= 0) return CurLtp;
+    if (ltp <= 0 || ltp > 50) return CurLtp;
     if (ltp <= 9) return ltp;
     if (ltp <= 18) return ltp + 1;  // random and double-length types: 11..19
-    return ltp + 12;                // SXF line types 1.. are host codes 31..
+    return ltp + 12;                // SXF line types 1..32 are host codes 31..62
 }
 
 int TJGdata::SxfColorRGB(int col) {

@@ -171,6 +171,13 @@ TEST(EndToEnd, Messages) {
         {"hp1 0 0\r\nhp2 10 10\r\nhp3 10 0\r\nhp4 0 10\r\n", "1", "h#自己交差しています。再指定して下さい。"},
         {"hp1 0 0\r\n", "2", "h#線を選択して下さい。"},
         {"0 0 10 0\r\n10 0 10 10\r\n10 10 0 10\r\n", "2", "h#閉図形を選択して下さい。"},
+        // Numbers the area or the drawing scale would take beyond the finite.
+        {"hp1 0 0\r\nhp2 2e154 0\r\nhp3 2e154 2e154\r\nhp4 0 2e154\r\n", "1",
+         "h#数値が大きすぎて計算できません。"},
+        {"hs 1e-300 1e-300 1e-300 1e-300 1e-300 1e-300 1e-300 1e-300 1e-300 1e-300 1e-300 1e-300 "
+         "1e-300 1e-300 1e-300 1e-300\r\nbz\r\n0 0 10 0\r\n10 0 10 10\r\n10 10 0 10\r\n0 10 0 0\r\n",
+         "2",
+         "h#数値が大きすぎて計算できません。"},
     };
     for (auto& c : cases) {
         for (bool bom : {false, true}) {

@@ -80,6 +80,13 @@ TEST(Writer, AttributeLinesThatDependOnTheHostFile) {
     EXPECT_EQ(Out([](TJGdata& j) { j.S_Col(0, 1); j.S_Ltp(0, 1); j.S_Col(10, 1); j.S_Ltp(19, 1); j.S_PCol(265, 1); },
                   {u"lc6", u"lt3"}),
               "lc6|lt3|lc101|lt31|pn356");
+    // A hand-edited position beyond the lists is no selection: the current
+    // colour and type, without overflowing on the way.
+    EXPECT_EQ(Out([](TJGdata& j) {
+                  j.S_Col(266, 1); j.S_Ltp(51, 1); j.S_Col(2147483647, 1); j.S_Ltp(2147483647, 1);
+                  j.A_Col(2147483647, 1); j.A_Ltp(2147483647, 1); j.S_Line(0, 0, 1, 0); },
+                  {u"lc6", u"lt3"}),
+              "lc6|lt3|0 0 1 0");
 }
 
 TEST(Writer, EntityLines) {

@@ -28,7 +28,8 @@ constexpr double kScales[] = {1, 100, 50, 0, -5, 1e-300, 1e300, 1e7,
 constexpr double kUnits[] = {1, 0.5, 0.001, 1e-9, 1e6, 3e295, 1e-300, 12.5};
 
 const std::u16string kMessages[] = {u"h#最低３点以上指定して下さい。", u"h#自己交差しています。再指定して下さい。",
-                                    u"h#線を選択して下さい。", u"h#閉図形を選択して下さい。"};
+                                    u"h#線を選択して下さい。", u"h#閉図形を選択して下さい。",
+                                    u"h#数値が大きすぎて計算できません。"};
 
 }  // namespace
 
@@ -66,6 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int k = 0; k < jg.t_MemN; ++k) {
         auto l = jg.t_Mem[size_t(k)];
         CHECK(l.find(u'\r') == std::u16string_view::npos && l.find(u'\n') == std::u16string_view::npos);
+        // The host reads numbers only: never "NAN" or "INF".
+        CHECK(l.find(u"NAN") == std::u16string_view::npos && l.find(u"INF") == std::u16string_view::npos &&
+              l.find(u"nan") == std::u16string_view::npos && l.find(u"inf") == std::u16string_view::npos);
     }
     if (jg.t_MemN == 1) {
         bool known = false;
