@@ -114,7 +114,9 @@ public:
     void A_SColRGB(int r, int g, int b);
     void A_Attr(int att);
     // Entity appenders reject or repair degenerate input. The overloads with
-    // `at` give the stored entity exactly those attributes.
+    // `at` give the stored entity exactly those attributes. An attribute or a
+    // text may be one of the object's own (EntText[k].st, EntLine[k].att):
+    // it is copied before the arrays grow.
     void A_Line(double ax1, double ay1, double ax2, double ay2);
     void A_Ten(double ax, double ay);
     void A_Mark(double ax, double ay, double abai, double aang, int acod);

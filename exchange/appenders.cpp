@@ -11,8 +11,9 @@
 namespace {
 
 // Runs an appender; the entity it stores, if any, takes the explicit attributes.
+// `at` is a copy: a caller may pass an element of the array that is about to grow.
 template <class T, class Append>
-void WithAttr(JwwArray<T>& array, const int& count, const TJwwEntAttr& at, Append append) {
+void WithAttr(JwwArray<T>& array, const int& count, const TJwwEntAttr at, Append append) {
     const int before = count;
     append();
     if (count > before) array[size_t(count - 1)].att = at;
@@ -123,11 +124,12 @@ void TJGdata::A_Text(int ano, double ax1, double ay1, double ax2, double ay2,
                      std::u16string_view am) {
     if ((std::fabs(ax2) <= kFigureTol && std::fabs(ay2) <= kFigureTol) || StripBlanks(am).empty())
         return;
+    std::u16string text(am);  // before the array grows: `am` may view one of its texts
     auto& e = NewEntity(kEntText, EntText, EntTextN);
     e.no = (ano >= 0 && ano <= 9) ? ano : 0;
     FillTextStyle(e);
     e.x1 = ax1, e.y1 = ay1, e.x2 = ax2, e.y2 = ay2;
-    e.st = am;
+    e.st = std::move(text);
 }
 
 void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1,
@@ -135,6 +137,7 @@ void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
     if (SamePoint(lx1, ly1, lx2, ly2) ||
         (std::fabs(tx2) <= kFigureTol && std::fabs(ty2) <= kFigureTol))
         return;
+    std::u16string text(m);  // before the array grows: `m` may view one of its texts
     auto& d = NewEntity(kEntDim, EntDim, EntDimN);
     SetEntAttr(d.lin.att);
     d.lin.CrvNo = 0;
@@ -143,8 +146,9 @@ void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
     d.txt.no = 2;
     FillTextStyle(d.txt);
     d.txt.x1 = tx1, d.txt.y1 = ty1, d.txt.x2 = tx2, d.txt.y2 = ty2;
-    d.txt.st = StripBlanks(m).empty() ? FloatToText(RoundToGrid(PointDistance(lx1, ly1, lx2, ly2)))
-                                      : std::u16string(m);
+    d.txt.st = StripBlanks(text).empty()
+                   ? FloatToText(RoundToGrid(PointDistance(lx1, ly1, lx2, ly2)))
+                   : std::move(text);
 }
 
 void TJGdata::A_Solid2(double ax1, double ay1, double ax2, double ay2) {
@@ -241,8 +245,9 @@ void TJGdata::A_Text(const TJwwEntAttr& at, int ano, double ax1, double ay1, dou
     WithAttr(EntText, EntTextN, at, [&] { A_Text(ano, ax1, ay1, ax2, ay2, am); });
 }
 
-void TJGdata::A_Dim(const TJwwEntAttr& at, double lx1, double ly1, double lx2, double ly2,
+void TJGdata::A_Dim(const TJwwEntAttr& attr, double lx1, double ly1, double lx2, double ly2,
                     double tx1, double ty1, double tx2, double ty2, std::u16string_view m) {
+    const TJwwEntAttr at = attr;  // may be an element of EntDim, which is about to grow
     int before = EntDimN;
     A_Dim(lx1, ly1, lx2, ly2, tx1, ty1, tx2, ty2, m);
     if (EntDimN == before) return;

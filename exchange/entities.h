@@ -20,6 +20,7 @@ struct TJwwEntNo {
 
 struct TJwwEntAttr {
     int IPNo = 0, LGrp = 0, Lay = 0, Col = 0, Ltp = 0, Wid = 0, Attr = 0;
+    bool operator==(const TJwwEntAttr&) const = default;
 };
 
 struct TJwwEntLine {

@@ -6,6 +6,7 @@
 #include "exchange/JwwGaibu.h"
 #include "tests/test_util.h"
 #include "util/platform.h"
+#include "util/text.h"
 
 namespace {
 
@@ -144,6 +145,68 @@ TEST(Appenders, ExplicitAttributesAndStyles) {
     EXPECT_EQ(jg.EntSld3[0].att.LGrp, 2);
     jg.A_Line(at, 5, 5, 5, 5);  // rejected: nothing changes
     EXPECT_EQ(jg.EntLineN, 1);
+}
+
+// Each appender given an attribute or a text of its own array, at the moment
+// that array grows to its next block (which moves every element).
+TEST(Appenders, ArgumentsFromTheirOwnArraysSurviveGrowth) {
+    const TJwwEntAttr at{0, 2, 3, 9, 4, 5, 1};
+    struct Case {
+        const char* name;
+        std::function<void(TJGdata&, const TJwwEntAttr&)> append;
+        std::function<const TJwwEntAttr&(const TJGdata&, size_t)> attr;
+    };
+    const Case cases[] = {
+        {"line", [](TJGdata& j, const TJwwEntAttr& a) { j.A_Line(a, 0, 0, 1, 0); },
+         [](const TJGdata& j, size_t i) -> const TJwwEntAttr& { return j.EntLine[i].att; }},
+        {"point", [](TJGdata& j, const TJwwEntAttr& a) { j.A_Ten(a, 1, 2); },
+         [](const TJGdata& j, size_t i) -> const TJwwEntAttr& { return j.EntPnt[i].att; }},
+        {"mark", [](TJGdata& j, const TJwwEntAttr& a) { j.A_Mark(a, 1, 2, 1, 0, 3); },
+         [](const TJGdata& j, size_t i) -> const TJwwEntAttr& { return j.EntMark[i].att; }},
+        {"circle", [](TJGdata& j, const TJwwEntAttr& a) { j.A_Circle(a, 0, 0, 5); },
+         [](const TJGdata& j, size_t i) -> const TJwwEntAttr& { return j.EntCirc[i].att; }},
+        {"arc", [](TJGdata& j, const TJwwEntAttr& a) { j.A_Arc(a, 0, 0, 5, 0, 90, 1, 0); },
+         [](const TJGdata& j, size_t i) -> const TJwwEntAttr& { return j.EntArc[i].att; }},
+        {"text", [](TJGdata& j, const TJwwEntAttr& a) { j.A_Text(a, 0, 0, 0, 1, 0, u"t"); },
+         [](const TJGdata& j, size_t i) -> const TJwwEntAttr& { return j.EntText[i].att; }},
+        {"dimension", [](TJGdata& j, const TJwwEntAttr& a) { j.A_Dim(a, 0, 0, 5, 0, 0, 1, 1, 0, u"5"); },
+         [](const TJGdata& j, size_t i) -> const TJwwEntAttr& { return j.EntDim[i].att; }},
+        {"solid 2", [](TJGdata& j, const TJwwEntAttr& a) { j.A_Solid2(a, 0, 0, 1, 0); },
+         [](const TJGdata& j, size_t i) -> const TJwwEntAttr& { return j.EntSld2[i].att; }},
+        {"solid 3", [](TJGdata& j, const TJwwEntAttr& a) { j.A_Solid3(a, 0, 0, 1, 0, 0, 1); },
+         [](const TJGdata& j, size_t i) -> const TJwwEntAttr& { return j.EntSld3[i].att; }},
+        {"solid 4", [](TJGdata& j, const TJwwEntAttr& a) { j.A_Solid4(a, 0, 0, 1, 0, 1, 1, 0, 1); },
+         [](const TJGdata& j, size_t i) -> const TJwwEntAttr& { return j.EntSld4[i].att; }},
+        {"solid circle", [](TJGdata& j, const TJwwEntAttr& a) { j.A_SolidC(a, 0, 0, 5, 1, 0, 0, 360, 0); },
+         [](const TJGdata& j, size_t i) -> const TJwwEntAttr& { return j.EntSldC[i].att; }},
+        {"solid circle D", [](TJGdata& j, const TJwwEntAttr& a) { j.A_SolidD(a, 0, 0, 5, 1, 0, 0, 360, 0); },
+         [](const TJGdata& j, size_t i) -> const TJwwEntAttr& { return j.EntSldE[i].att; }},
+        {"solid ring O", [](TJGdata& j, const TJwwEntAttr& a) { j.A_SolidO(a, 0, 0, 5, 1, 0, 0, 360, 2); },
+         [](const TJGdata& j, size_t i) -> const TJwwEntAttr& { return j.EntSldO[i].att; }},
+        {"solid ring G", [](TJGdata& j, const TJwwEntAttr& a) { j.A_SolidG(a, 0, 0, 5, 1, 0, 0, 360, 2); },
+         [](const TJGdata& j, size_t i) -> const TJwwEntAttr& { return j.EntSldG[i].att; }},
+    };
+    for (const auto& c : cases) {
+        TJGdata jg;
+        for (int k = 0; k < 1000; ++k) c.append(jg, at);
+        c.append(jg, c.attr(jg, 999));
+        EXPECT_EQ(c.attr(jg, 1000), at) << c.name;
+    }
+
+    TJGdata jg;
+    for (int k = 0; k < 1000; ++k) jg.A_Text(0, 0, 0, 1, 0, u"text " + IntToText(k));
+    jg.A_Text(0, 5, 5, 1, 0, jg.EntText[999].st);
+    jg.A_Text(jg.EntText[1000].att, 0, 5, 5, 1, 0, jg.EntText[999].st);
+    for (int k = 0; k < 1000; ++k) jg.A_Dim(0, 0, 5, 0, 0, 1, 1, 0, u"dim " + IntToText(k));
+    jg.A_Dim(0, 0, 5, 0, 0, 1, 1, 0, jg.EntDim[999].txt.st);
+    EXPECT_EQ(U8(jg.EntText[1000].st), "text 999");
+    EXPECT_EQ(U8(jg.EntText[1001].st), "text 999");
+    EXPECT_EQ(U8(jg.EntDim[1000].txt.st), "dim 999");
+
+    // The output buffer takes one of its own lines as well.
+    for (int k = 0; k < 1000; ++k) jg.SendMem(u"h#line " + IntToText(k));
+    jg.SendMem(jg.t_Mem[999]);
+    EXPECT_EQ(U8(jg.t_Mem[1000]), "h#line 999");
 }
 
 TEST(WholeDrawing, Examples) {

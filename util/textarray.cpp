@@ -1,5 +1,6 @@
 #include "util/textarray.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,11 @@ void TextArray::resize(size_t n) {
 }
 
 void TextArray::assign(size_t i, std::u16string_view s) {
+    // A text viewing this array's own storage is copied first: storing moves it.
+    if (!s.empty() && !chars_.empty() &&
+        !std::less<const char16_t*>()(s.data(), chars_.data()) &&
+        std::less<const char16_t*>()(s.data(), chars_.data() + chars_.size()))
+        return assign(i, std::u16string(s));
     if (i >= slots_) slots_ = i + 1;
     if (i == ends_.size()) {  // the usual case: the next slot
         chars_.insert(chars_.end(), s.begin(), s.end());
