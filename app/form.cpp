@@ -1,6 +1,7 @@
 #include "app/form.h"
 
 #include "app/run_modes.h"
+#include "util/platform.h"
 #include "util/text.h"
 
 TForm1::Mode ModeFromArguments(const std::vector<std::u16string>& args) {
@@ -27,6 +28,9 @@ TForm1::Mode TForm1::FormShow(const std::filesystem::path& exePath,
     JG->S_Init();
     Mode mode = ModeFromArguments(args);
     if (mode == Mode::Points || mode == Mode::Lines) {
+        // Read: from now on a run that ends early, however it ends, must not
+        // leave the host its own input to execute as commands.
+        EmptyFile(TempFile());
         OKflag = true;
         if (mode == Mode::Points) {
             MeasurePoints(*JG, settings.draw);

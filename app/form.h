@@ -11,6 +11,11 @@
 #include "app/settings.h"
 #include "exchange/JwwGaibu.h"
 
+// The exchange file the host writes into the tool's folder.
+inline std::filesystem::path ExchangeFilePath(const std::filesystem::path& folder) {
+    return folder / "JWC_TEMP.TXT";
+}
+
 // The state of the dialog's controls, which the widgets only show and edit.
 struct DialogControls {
     struct Combo {
@@ -70,7 +75,7 @@ public:
     Settings settings;        // window position and DrawSettings
     std::unique_ptr<TJGdata> JG;
 
-    std::filesystem::path TempFile() const { return AppPath / "JWC_TEMP.TXT"; }
+    std::filesystem::path TempFile() const { return ExchangeFilePath(AppPath); }
     std::filesystem::path ListFile() const { return AppPath / "mivo.lst"; }
 };
 

@@ -3,6 +3,7 @@
 //   mivo 2   measure the selected lines in JWC_TEMP.TXT
 //   mivo     settings dialog
 #include <cstdio>
+#include <exception>
 
 #include "app/form.h"
 #include "util/encoding.h"
@@ -33,10 +34,27 @@ int Run(const std::vector<std::u16string>& args, const std::filesystem::path& ex
         return 0;
 #endif
     }
+    GuardAgainstInterruption();
     TForm1 form;
     form.FormShow(exe, args);
     form.FormClose();
     return 0;
+}
+
+// Whatever ends a run early (memory running out, say), the host must not find
+// its own input in the exchange file and execute it as commands: the file goes,
+// as after a failed write.
+int RunGuarded(const std::vector<std::u16string>& args, const std::filesystem::path& exe) {
+    const char* what = "unknown error";
+    try {
+        return Run(args, exe);
+    } catch (const std::exception& e) {
+        what = e.what();
+    } catch (...) {
+    }
+    RemoveFile(ExchangeFilePath(exe.parent_path()));
+    std::fprintf(stderr, "mivo: %s; nothing was drawn\n", what);
+    return 1;
 }
 
 }  // namespace
@@ -48,7 +66,7 @@ int wmain(int argc, wchar_t** argv) {
     for (int i = 1; i < argc; ++i) args.emplace_back(reinterpret_cast<const char16_t*>(argv[i]));
     std::filesystem::path exe = ExecutablePath();
     if (exe.empty()) exe = std::filesystem::absolute(argv[0]);
-    return Run(args, exe);
+    return RunGuarded(args, exe);
 }
 #else
 int main(int argc, char** argv) {
@@ -56,6 +74,6 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) args.push_back(Utf8ToUtf16(argv[i]));
     std::filesystem::path exe = ExecutablePath();
     if (exe.empty()) exe = std::filesystem::absolute(argv[0]);
-    return Run(args, exe);
+    return RunGuarded(args, exe);
 }
 #endif

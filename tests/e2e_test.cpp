@@ -81,8 +81,8 @@ public:
     // variables named in `unset` and with `extra` added.
     ChildProcess Start(std::vector<std::string> args, std::vector<std::string> extra = {},
                        std::vector<std::string> unset = {"DISPLAY", "WAYLAND_DISPLAY",
-                                                         "QT_QPA_PLATFORM"}) const {
-        std::vector<std::string> words = Wrapper();
+                                                         "QT_QPA_PLATFORM"},
+                       std::vector<std::string> words = Wrapper()) const {
         std::filesystem::path program = exe();
         if (!words.empty()) {
             program = words.front();
@@ -107,6 +107,10 @@ public:
         ChildProcess child = Start(std::move(args));
         return WaitProgram(child);
     }
+    // Runs the copy under a POSIX shell's resource limit ("-v 6000", "-f 2").
+    ChildProcess StartLimited(const std::string& limit, std::vector<std::string> args) const {
+        return Start(std::move(args), {}, {}, {"/bin/sh", "-c", "ulimit " + limit + " && exec \"$0\" \"$@\""});
+    }
     std::string Temp() const { return ReadBytes(path() / "JWC_TEMP.TXT"); }
     void SetTemp(const std::string& bytes) const { WriteBytes(path() / "JWC_TEMP.TXT", bytes); }
     int FileCount() const {
@@ -129,6 +133,24 @@ private:
     TempDir dir_;
     std::filesystem::path folder_;
 };
+
+// n points of a wavy closed outline, as indicated points or as lines.
+std::string WavyPoints(int n) {
+    std::string points;
+    for (int i = 1; i <= n; ++i)
+        points += "hp" + std::to_string(i) + " " + std::to_string(1000 * std::cos(i * 0.0634)) + " " +
+                  std::to_string(1000 * std::sin(i * 0.0634) * (i % 2 ? 1 : 0.8)) + "\r\n";
+    return points;
+}
+std::string CircleLines(int n) {
+    std::string lines;
+    const double pi = std::acos(-1.0);
+    auto pt = [&](int i) {
+        return std::to_string(1000 * std::cos(2 * pi * i / n)) + " " + std::to_string(1000 * std::sin(2 * pi * i / n));
+    };
+    for (int k = 0; k < n; ++k) lines += pt(k) + " " + pt(k + 1) + "\r\n";
+    return lines;
+}
 
 const std::string kDefaultSettings =
     kBom + "50\r\n50\r\n0\r\n0\r\n-1\r\n0\r\n0\r\n-1\r\n0\r\n0\r\n0\r\n12632256\r\n";
@@ -403,6 +425,21 @@ TEST(Faults, ReadOnlyFolder) {
     EXPECT_EQ(host.Temp(), kSquareOut);  // written in place
     EXPECT_EQ(ReadBytes(host / "mivo.dat"), "60\r\n");  // read-only: the old one
     EXPECT_EQ(host.Others({"JWC_TEMP.TXT", "mivo.dat"}), std::vector<std::string>{});
+
+    // An in-place write that fails partway (here at the file-size limit)
+    // leaves the file empty: never a command list cut off mid-record.
+    host.SetTemp(WavyPoints(99));
+    ::chmod(host.path().c_str(), 0555);
+    const std::string limited = "ulimit -f 2 && exec \"$0\" 1";
+    child = root ? StartProgram("/usr/sbin/runuser",
+                                {"-u", "nobody", "--", "/bin/sh", "-c", limited, host.exe().string()},
+                                CurrentEnvironment())
+                 : host.StartLimited("-f 2", {"1"});
+    code = WaitProgram(child);
+    ::chmod(host.path().c_str(), 0755);
+    ASSERT_EQ(code, 0);
+    EXPECT_EQ(host.Temp(), "");
+    EXPECT_EQ(host.Others({"JWC_TEMP.TXT", "mivo.dat"}), std::vector<std::string>{});
 #endif
 }
 
@@ -418,11 +455,7 @@ TEST(Faults, DiskFull) {
     if (::mount("tmpfs", mnt.c_str(), "tmpfs", 0, options.c_str()) != 0) GTEST_SKIP() << "cannot mount a tmpfs";
     {
         HostFolder host(mnt);
-        std::string points;
-        for (int i = 1; i <= 99; ++i)
-            points += "hp" + std::to_string(i) + " " + std::to_string(1000 * std::cos(i * 0.0634)) + " " +
-                      std::to_string(1000 * std::sin(i * 0.0634) * (i % 2 ? 1 : 0.8)) + "\r\n";
-        host.SetTemp(points);
+        host.SetTemp(WavyPoints(99));
         WriteBytes(host / "mivo.dat", "60\r\n");
         // Fill the disk but for a little room: the output cannot fit.
         struct statvfs fs;
@@ -439,6 +472,53 @@ TEST(Faults, DiskFull) {
     ::umount(mnt.c_str());
 #endif
 }
+
+// ---- Runs that end early: the host never finds its own input again, nor a
+// temporary file.
+
+#if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__)
+// Memory runs out: the run ends with 1 and one line on stderr, and the
+// exchange file goes as after a failed write. (The address sanitizer cannot
+// run under an address-space limit.)
+TEST(Interrupted, MemoryRunsOut) {
+    HostFolder host;
+    host.SetTemp(CircleLines(20000));
+    ChildProcess child = host.StartLimited("-v 6000", {"2"});
+    EXPECT_EQ(WaitProgram(child), 1);
+    EXPECT_FALSE(std::filesystem::exists(host / "JWC_TEMP.TXT"));
+    EXPECT_EQ(host.Others({"mivo.dat"}), std::vector<std::string>{});
+}
+#endif
+
+#ifndef _WIN32
+// A write beyond the file-size limit fails like a full disk, instead of
+// ending the program between the temporary file and its renaming.
+TEST(Interrupted, FileSizeLimit) {
+    HostFolder host;
+    host.SetTemp(WavyPoints(99));
+    ChildProcess child = host.StartLimited("-f 2", {"1"});
+    EXPECT_EQ(WaitProgram(child), 0);
+    EXPECT_FALSE(std::filesystem::exists(host / "JWC_TEMP.TXT"));
+    EXPECT_EQ(host.Others({"mivo.dat"}), std::vector<std::string>{});
+}
+
+// Ended by the user in the middle of a long run: once the input has been
+// read, the exchange file is empty, so that the host draws nothing.
+TEST(Interrupted, TerminatedDuringTheMeasurement) {
+    HostFolder host;
+    host.SetTemp(CircleLines(50000));
+    ChildProcess child = host.Start({"2"});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::error_code ec;
+    while (std::filesystem::file_size(host / "JWC_TEMP.TXT", ec) != 0 &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ::kill(pid_t(child.id), SIGTERM);
+    EXPECT_EQ(WaitProgram(child), -1);  // ended by the signal
+    EXPECT_EQ(host.Temp(), "");
+    EXPECT_EQ(host.Others({"JWC_TEMP.TXT", "mivo.dat"}), std::vector<std::string>{});
+}
+#endif
 
 #ifdef _WIN32
 // The host still holds the exchange file open without sharing: it can be

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <new>
+
 #include "tests/test_util.h"
+#include "util/platform.h"
 #include "util/textfile.h"
 #include "util/encoding.h"
 
@@ -183,6 +187,59 @@ TEST(TextFile, ReplacesContentThroughATemporaryFile) {
     EXPECT_EQ(ReadBytes(target), "x");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
 }
+
+// An exception while the content is produced leaves the old file and no
+// temporary one, and reaches the caller.
+TEST(TextFile, AnExceptionWhileWritingLeavesTheOldFile) {
+    TempDir dir;
+    auto target = dir / "f.txt";
+    WriteBytes(target, "old");
+    EXPECT_THROW(ReplaceFileContent(target,
+                                    [](const ByteSink& sink) -> bool {
+                                        sink("part");
+                                        throw std::bad_alloc();
+                                    }),
+                 std::bad_alloc);
+    EXPECT_EQ(ReadBytes(target), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST(TextFile, EmptiesOnlyAWritableRegularFile) {
+    TempDir dir;
+    WriteBytes(dir / "f", "content");
+    EXPECT_TRUE(EmptyFile(dir / "f"));
+    EXPECT_EQ(ReadBytes(dir / "f"), "");
+    WriteBytes(dir / "ro", "content");
+    MakeReadOnly(dir / "ro");
+    EXPECT_FALSE(EmptyFile(dir / "ro"));
+    EXPECT_EQ(ReadBytes(dir / "ro"), "content");
+    EXPECT_FALSE(EmptyFile(dir / "missing"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+    EXPECT_FALSE(EmptyFile(dir.path()));
+}
+
+#ifndef _WIN32
+// A termination request in the middle of a replacement takes the temporary
+// file with it; the target keeps its old content.
+TEST(TextFileDeathTest, TerminationRemovesTheTemporaryFile) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TempDir dir;
+    auto target = dir / "f.txt";
+    WriteBytes(target, "old");
+    EXPECT_EXIT(
+        {
+            GuardAgainstInterruption();
+            ReplaceFileContent(target, [](const ByteSink& sink) {
+                sink("part");
+                std::raise(SIGTERM);
+                return true;
+            });
+        },
+        testing::KilledBySignal(SIGTERM), "");
+    EXPECT_EQ(ReadBytes(target), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+#endif
 
 #ifdef _WIN32
 #include <windows.h>

@@ -57,7 +57,8 @@ TEST(DataModel, CodeMapping) {
     struct {
         int in, col, ltp;
     } cases[] = {{-3, 7, 4}, {0, 7, 4},     {9, 9, 9},     {10, 101, 11}, {14, 105, 15},
-                 {15, 106, 16}, {18, 109, 19}, {19, 110, 31}, {50, 141, 62}, {265, 356, 277}};
+                 {15, 106, 16}, {18, 109, 19}, {19, 110, 31}, {50, 141, 62}, {51, 142, 4},
+                 {265, 356, 4}, {266, 7, 4}, {2147483647, 7, 4}};  // past a list: the current one
     // The mapped codes as the writer's colour and line-type lines show them.
     for (auto c : cases) {
         EXPECT_EQ(Written(jg, &TJGdata::S_Col, c.in), "lc" + std::to_string(c.col)) << c.in;

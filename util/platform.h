@@ -92,9 +92,21 @@ using ByteSink = std::function<bool(std::string_view)>;
 // replaces the target. A folder that refuses new files gets an in-place write.
 // A target that may not be written (read-only, a folder, held open by another
 // program) is a failure and is left as it is. False on any failure, and no
-// temporary file is ever left behind.
+// temporary file is ever left behind; an in-place write that fails leaves the
+// file empty. An exception from `produce` counts as a failure and goes on.
 bool ReplaceFileContent(const std::filesystem::path& path,
                         const std::function<bool(const ByteSink&)>& produce);
+
+// Empties a regular file that may be written, in place and without flushing it
+// to disk; a read-only file, a folder or anything else is left alone. True
+// when the file is now empty.
+bool EmptyFile(const std::filesystem::path& path);
+
+// For a run that commits files: a write beyond the process's file-size limit
+// fails as an error instead of ending the process, and an interrupt or a
+// termination request first removes the temporary file of a replacement under
+// way. (Windows ends a process without signals: there it does nothing.)
+void GuardAgainstInterruption();
 
 // ---- Processes -------------------------------------------------------------------
 

@@ -241,6 +241,79 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
+namespace {
+
+// The temporary file of the replacement under way, for the signal handler.
+char g_tmpPath[4096];
+volatile sig_atomic_t g_tmpActive = 0;
+
+void RemoveTempAndEnd(int sig) {
+    if (g_tmpActive) ::unlink(g_tmpPath);
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+}
+
+// A new temporary file in a folder, removed again (even when an exception
+// passes) unless it was renamed into place.
+class TempFile {
+public:
+    explicit TempFile(const std::filesystem::path& folder)
+        : path_((folder / "~XXXXXX").native()), fd_(::mkstemp(path_.data())) {
+        if (fd_ >= 0 && path_.size() < sizeof g_tmpPath) {
+            std::memcpy(g_tmpPath, path_.c_str(), path_.size() + 1);
+            g_tmpActive = 1;
+        }
+    }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    ~TempFile() {
+        if (fd_ < 0) return;
+        if (open_) ::close(fd_);
+        if (!renamed_) ::unlink(path_.c_str());
+        g_tmpActive = 0;
+    }
+    int fd() const { return fd_; }
+    bool Close() {
+        open_ = false;
+        return ::close(fd_) == 0;
+    }
+    bool RenameTo(const std::filesystem::path& target) {
+        renamed_ = ::rename(path_.c_str(), target.c_str()) == 0;
+        return renamed_;
+    }
+
+private:
+    std::string path_;
+    int fd_;
+    bool open_ = true, renamed_ = false;
+};
+
+bool Truncate(int fd) { return ::ftruncate(fd, 0) == 0; }
+
+// Writes the file in place; whatever goes wrong, it is left empty rather than
+// holding part of the content.
+bool WriteInPlace(const std::filesystem::path& path,
+                  const std::function<bool(const ByteSink&)>& produce) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    bool ok = false;
+    try {
+        ok = produce([fd](std::string_view b) { return WriteAll(fd, b); });
+    } catch (...) {
+        Truncate(fd);
+        ::close(fd);
+        throw;
+    }
+    if (!ok) Truncate(fd);
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        if (::truncate(path.c_str(), 0) != 0) return false;
+    }
+    return ok;
+}
+
+}  // namespace
+
 bool ReplaceFileContent(const std::filesystem::path& path,
                         const std::function<bool(const ByteSink&)>& produce) {
     struct stat st;
@@ -260,22 +333,40 @@ bool ReplaceFileContent(const std::filesystem::path& path,
 
     // A short name, so that the temporary file's path is never longer than
     // the target's, even for a folder near the length limit.
-    std::string tmp = (path.parent_path() / "~XXXXXX").native();
-    int fd = ::mkstemp(tmp.data());
-    if (fd < 0) {
+    TempFile tmp(path.parent_path());
+    if (tmp.fd() < 0) {
         if (errno != EACCES && errno != EPERM && errno != EROFS) return false;
-        // The folder refuses new files: write the target in place.
-        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd < 0) return false;
-        bool ok = produce([fd](std::string_view b) { return WriteAll(fd, b); });
-        return (::close(fd) == 0) && ok;
+        return WriteInPlace(path, produce);  // the folder refuses new files
     }
-    bool ok =
-        produce([fd](std::string_view b) { return WriteAll(fd, b); }) && ::fchmod(fd, mode) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok && ::rename(tmp.c_str(), path.c_str()) == 0) return true;
-    ::unlink(tmp.c_str());
-    return false;
+    const int fd = tmp.fd();
+    bool ok = produce([fd](std::string_view b) { return WriteAll(fd, b); }) && ::fchmod(fd, mode) == 0;
+    ok = tmp.Close() && ok;
+    return ok && tmp.RenameTo(path);
+}
+
+bool EmptyFile(const std::filesystem::path& path) {
+    struct stat st;
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        (st.st_mode & 0222) == 0)
+        return false;
+    int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) == 0;
+    ::close(fd);
+    return ok;
+}
+
+void GuardAgainstInterruption() {
+    ::signal(SIGXFSZ, SIG_IGN);
+    struct sigaction sa {};
+    sa.sa_handler = RemoveTempAndEnd;
+    sigemptyset(&sa.sa_mask);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction old {};
+        // A signal the starting program told us to ignore stays ignored.
+        if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler != SIG_IGN)
+            ::sigaction(sig, &sa, nullptr);
+    }
 }
 
 // ---- Processes -------------------------------------------------------------------

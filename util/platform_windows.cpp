@@ -195,8 +195,24 @@ bool WriteAll(HANDLE h, std::string_view bytes) {
     return true;
 }
 
+// Cuts the file at its start.
+bool Truncate(HANDLE h) {
+    LARGE_INTEGER zero{};
+    return ::SetFilePointerEx(h, zero, nullptr, FILE_BEGIN) && ::SetEndOfFile(h);
+}
+
+// Writes and closes; a failure or an exception leaves the file empty (the
+// caller deletes a temporary one).
 bool WriteAndClose(HANDLE h, const std::function<bool(const ByteSink&)>& produce) {
-    bool ok = produce([h](std::string_view b) { return WriteAll(h, b); });
+    bool ok = false;
+    try {
+        ok = produce([h](std::string_view b) { return WriteAll(h, b); });
+    } catch (...) {
+        Truncate(h);
+        ::CloseHandle(h);
+        throw;
+    }
+    if (!ok) Truncate(h);
     return ::CloseHandle(h) && ok;
 }
 
@@ -237,7 +253,14 @@ bool ReplaceFileContent(const std::filesystem::path& path,
         if (h == INVALID_HANDLE_VALUE) return false;
         return WriteAndClose(h, produce);
     }
-    if (!WriteAndClose(h, produce)) {
+    bool written = false;
+    try {
+        written = WriteAndClose(h, produce);
+    } catch (...) {
+        ::DeleteFileW(tmp.c_str());
+        throw;
+    }
+    if (!written) {
         ::DeleteFileW(tmp.c_str());
         return false;
     }
@@ -253,6 +276,23 @@ bool ReplaceFileContent(const std::filesystem::path& path,
                       TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     return h != INVALID_HANDLE_VALUE && WriteAndClose(h, produce);
 }
+
+bool EmptyFile(const std::filesystem::path& path) {
+    const std::wstring p = Win32Path(path);
+    DWORD attrs = ::GetFileAttributesW(p.c_str());
+    if (attrs == INVALID_FILE_ATTRIBUTES ||
+        (attrs & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DEVICE)))
+        return false;
+    HANDLE h = ::CreateFileW(p.c_str(), GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    bool ok = ::GetFileType(h) == FILE_TYPE_DISK && Truncate(h);
+    ::CloseHandle(h);
+    return ok;
+}
+
+void GuardAgainstInterruption() {}
 
 // ---- Processes -------------------------------------------------------------------
 
