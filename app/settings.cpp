@@ -6,20 +6,22 @@
 
 Settings ReadSettings(const std::filesystem::path& datFile) {
     Settings s;
-    if (!TextFileExists(datFile)) return s;
-    auto file = ReadTextLines(datFile);
-    if (!file) return s;
+    auto reader = LineReader::Open(datFile);  // regular files only: never a pipe
+    if (!reader) return s;
+    // Only the first twelve lines count, and no number text comes near this
+    // length: a huge hand-edited file costs no more than a small one.
+    reader->LimitLineLength(65536);
     auto& d = s.draw;
     int* ints[] = {&s.left, &s.top, &d.col1, &d.ltp1, &d.wid1, &d.col2, &d.ltp2, &d.wid2};
     bool* bools[] = {&d.chk1, &d.chk2, &d.chk3};
-    const auto& lines = file->lines;
-    for (size_t k = 0; k < lines.size() && k < 12; ++k) {
+    std::u16string line;
+    for (size_t k = 0; k < 12 && reader->Next(line); ++k) {
         if (k < 8) {
-            *ints[k] = TextToInt(lines[k]);
+            *ints[k] = TextToInt(line);
         } else if (k < 11) {
-            *bools[k - 8] = TextToBool(lines[k]);
+            *bools[k - 8] = TextToBool(line);
         } else {
-            d.scol = TextToInt(lines[k]);
+            d.scol = TextToInt(line);
         }
     }
     return s;

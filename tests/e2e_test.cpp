@@ -7,6 +7,7 @@
 #else
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -472,6 +473,22 @@ TEST(Faults, DiskFull) {
     ::umount(mnt.c_str());
 #endif
 }
+
+#ifndef _WIN32
+// Pipes in the places of the settings file and the attribute list are not
+// read (a pipe would never end): the run goes on with the defaults.
+TEST(Faults, SettingsFilesArePipes) {
+    HostFolder host;
+    host.SetTemp(kSquarePoints);
+    ASSERT_EQ(::mkfifo((host / "mivo.dat").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((host / "mivo.lst").c_str(), 0600), 0);
+    ChildProcess child = host.Start({"1"});
+    int code = WaitProgram(child, 20000);
+    if (code == -2) KillProgram(child), WaitProgram(child);
+    ASSERT_EQ(code, 0);
+    EXPECT_EQ(host.Temp(), kSquareOut);
+}
+#endif
 
 // ---- Runs that end early: the host never finds its own input again, nor a
 // temporary file.

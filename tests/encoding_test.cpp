@@ -158,6 +158,22 @@ TEST(LineReader, ChunkBoundaries) {
     EXPECT_FALSE(LineReader::Open(dir.path()));
 }
 
+// A limited reader cuts overlong lines, whatever the chunks they span, and
+// goes on with the next line intact.
+TEST(LineReader, LimitedLineLength) {
+    TempDir dir;
+    for (size_t length : {size_t(10), size_t(3) << 20}) {
+        WriteBytes(dir / "f", "ab\r\n" + std::string(length, 'x') + "\r\ncd");
+        auto r = LineReader::Open(dir / "f");
+        ASSERT_TRUE(r);
+        r->LimitLineLength(4);
+        std::u16string l;
+        std::vector<std::u16string> lines;
+        while (r->Next(l)) lines.push_back(l);
+        EXPECT_EQ(lines, (std::vector<std::u16string>{u"ab", u"xxxx", u"cd"})) << length;
+    }
+}
+
 TEST(TextFile, EncodesLinesWithCrLf) {
     using V = std::vector<std::u16string>;
     EXPECT_EQ(EncodeLines(V{u"a", u"あ"}, true), "\xEF\xBB\xBF" "a\r\n\xE3\x81\x82\r\n");

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "tests/test_util.h"
 
 namespace {
@@ -73,3 +77,30 @@ TEST(AttributeList, ReadAndWrite) {
     ASSERT_TRUE(WriteAttributeList(dir / "mivo.lst", items));
     EXPECT_EQ(ReadBytes(dir / "mivo.lst"), kBom + "C=0 L=0 W=\r\n\r\nC=12 L=3 W=25\r\n");
 }
+
+// A hand-edited file of any size costs what twelve lines cost: what follows
+// them is never read, and an overlong line is not held whole.
+TEST(SettingsFile, HugeFilesReadOnlyWhatIsUsed) {
+    TempDir dir;
+    const std::string lines = "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n1\r\n0\r\n1\r\n255\r\n";
+    WriteBytes(dir / "mivo.dat", lines + std::string(20 << 20, '\n'));
+    Settings s = ReadSettings(dir / "mivo.dat");
+    EXPECT_EQ(s.left, 1);
+    EXPECT_EQ(s.draw.scol, 255);
+    WriteBytes(dir / "mivo.dat", "1\r\n" + std::string(20 << 20, '7') + "\r\n3\r\n");
+    s = ReadSettings(dir / "mivo.dat");
+    EXPECT_EQ(s.left, 1);
+    EXPECT_EQ(s.top, 0);  // far too long for a number
+    EXPECT_EQ(s.draw.col1, 3);
+}
+
+#ifndef _WIN32
+// Only regular files are read: a pipe in a file's place must not block.
+TEST(SettingsFile, PipesReadAsMissing) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "mivo.dat").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((dir / "mivo.lst").c_str(), 0600), 0);
+    EXPECT_EQ(ReadSettings(dir / "mivo.dat").left, 50);
+    EXPECT_TRUE(ReadAttributeList(dir / "mivo.lst").empty());
+}
+#endif

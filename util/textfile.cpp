@@ -97,12 +97,20 @@ bool LineReader::Next(std::u16string& line) {
         if ((found && brk + 2 * unit <= bytes_.size()) || eof_) break;
         size_t scanned = (found ? brk : bytes_.size()) - pos_;
         scanned -= scanned % unit;
+        if (limit_ && !found && scanned > limit_) {  // an overlong line: drop its middle
+            const size_t keep = limit_ - limit_ % unit;
+            buf_.erase(pos_ + keep, scanned - keep);
+            bytes_ = buf_;
+            scanned = keep;
+        }
         Fill();  // moves the unread part to the front: pos_ becomes 0
         from = pos_ + scanned;
     }
     if (pos_ >= bytes_.size()) return false;
     if (brk + unit > bytes_.size()) brk = bytes_.size();  // the last line, or a dangling byte
-    Decode(bytes_.substr(pos_, brk - pos_), enc_, line);
+    size_t length = brk - pos_;
+    if (limit_ && length > limit_) length = limit_ - limit_ % unit;
+    Decode(bytes_.substr(pos_, length), enc_, line);
     size_t next = brk;
     if (next < bytes_.size()) {
         auto unitIs = [&](size_t p, char c) {

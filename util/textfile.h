@@ -27,6 +27,9 @@ public:
     TextEncoding encoding() const { return enc_; }
     // The next line; false at the end (or when reading fails).
     bool Next(std::u16string& line);
+    // From now on a line keeps only its first `bytes` bytes; the rest is
+    // skipped without being held, so that reading needs bounded memory.
+    void LimitLineLength(size_t bytes) { limit_ = bytes; }
 
 private:
     LineReader() = default;
@@ -39,6 +42,7 @@ private:
     std::optional<InputFile> file_;  // streaming: open until the end is read
     bool eof_ = true;
     TextEncoding enc_ = TextEncoding::Ansi;
+    size_t limit_ = 0;  // 0: no limit
 };
 
 struct TextLines {
