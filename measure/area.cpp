@@ -15,12 +15,17 @@ double TriangleArea(double x1, double y1, double x2, double y2, double x3, doubl
 
 void TriangleCentroid(double x1, double y1, double x2, double y2, double x3, double y3, double& cx,
                       double& cy, double& area) {
-    double m23x = (x2 + x3) / 2, m23y = (y2 + y3) / 2;
-    double m13x = (x1 + x3) / 2, m13y = (y1 + y3) / 2;
-    if (SegmentIntersect(x1, y1, m23x, m23y, x2, y2, m13x, m13y, cx, cy) == 0) {
-        cx = (x1 + x2 + x3) / 3;
-        cy = (y1 + y2 + y3) / 3;
+    // The medians meet at the centroid. Intersected relative to the first
+    // corner, so that far-off coordinates lose no digits.
+    const double bx = x2 - x1, by = y2 - y1, qx = x3 - x1, qy = y3 - y1;
+    const double m23x = (bx + qx) / 2, m23y = (by + qy) / 2;
+    const double m13x = qx / 2, m13y = qy / 2;
+    if (SegmentIntersect(0, 0, m23x, m23y, bx, by, m13x, m13y, cx, cy) == 0) {
+        cx = (bx + qx) / 3;
+        cy = (by + qy) / 3;
     }
+    cx += x1;
+    cy += y1;
     area = TriangleArea(x1, y1, x2, y2, x3, y3);
 }
 

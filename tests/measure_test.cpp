@@ -171,6 +171,19 @@ TEST(AreaAndCentroid, Examples) {
     EXPECT_NEAR(TriangleArea(1e7, 1e7, 1e7 + 2.56, 1e7, 1e7 + 0.01, 1e7 + 5.376), 6.88128, 1e-8);
     auto farRing = Pts({{1e7, 1e7}, {1e7 + 2.56, 1e7}, {1e7 + 0.01, 1e7 + 5.376}, {1e7, 1e7}});
     EXPECT_NEAR(PolygonArea(4, farRing), 6.88128, 1e-8);
+    // Nor does the centroid, a median nearly vertical included: a 1,000 by
+    // 5,000 mm triangle 1e7 mm from the origin.
+    struct {
+        double x1, y1, x2, y2, x3, y3;
+    } far[] = {{201.5596798, 2989.895, 271.1032, 2012.983, 316.4204, 1376.386},
+               {679.6433285, 4732.4625, 774.594, 1754.4225, 584.693, 403.995}};
+    for (const auto& t : far) {
+        for (double off : {0.0, 1e7}) {
+            TriangleCentroid(t.x1 + off, t.y1 + off, t.x2 + off, t.y2 + off, t.x3 + off, t.y3 + off, cx, cy, a);
+            EXPECT_NEAR(cx - off, (t.x1 + t.x2 + t.x3) / 3, 1e-6) << t.x3 << " at " << off;
+            EXPECT_NEAR(cy - off, (t.y1 + t.y2 + t.y3) / 3, 1e-6) << t.x3 << " at " << off;
+        }
+    }
     TriangleCentroid(0, 0, 3, 0, 6, 0, cx, cy, a);  // no area: the mean of the corners
     EXPECT_EQ(cx, 3);
     EXPECT_EQ(cy, 0);
