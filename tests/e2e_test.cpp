@@ -270,6 +270,11 @@ TEST(EndToEnd, AreaTextInTheUsersNumberFormat) {
     ChildProcess child = host.Start({"1"}, {"LC_ALL=ja_JP.UTF-8"});
     ASSERT_EQ(WaitProgram(child), 0);
     EXPECT_NE(host.Temp().find("\"10,000.0000mm^u2\r\n"), std::string::npos) << host.Temp();
+    // A locale that cannot be opened gives the C locale's format: no grouping.
+    host.SetTemp("hp1 0 0\r\nhp2 100 0\r\nhp3 100 100\r\nhp4 0 100\r\n");
+    child = host.Start({"1"}, {"LC_ALL=xx_NO.UTF-8"});
+    ASSERT_EQ(WaitProgram(child), 0);
+    EXPECT_NE(host.Temp().find("\"10000.0000mm^u2\r\n"), std::string::npos) << host.Temp();
 }
 #endif
 

@@ -62,7 +62,8 @@ NumberSeparators RegionalSeparators() {
         // so that nothing else in the program depends on the locale.
         // (nl_langinfo_l of a newlocale answers no thousands separator in a
         // statically linked program; localeconv answers correctly.)
-        NumberSeparators r;
+        // A locale that cannot be opened means the C locale's conventions.
+        NumberSeparators r{u'.', 0};
         if (!::setlocale(LC_NUMERIC, "")) return r;
         const struct lconv* conv = ::localeconv();
         r.decimal = SingleUnit(conv->decimal_point, u'.');

@@ -48,7 +48,8 @@ std::function<bool()>& EscProbe() {
 char16_t LocaleUnit(LCTYPE type, char16_t fallback, bool emptyIsNone) {
     wchar_t buf[8];
     int n = ::GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, type, buf, 8);
-    if (n == 1 && emptyIsNone) return 0;  // only the terminating zero
+    // Only the terminating zero, or no answer at all: none, as in the C locale.
+    if (n <= 1 && emptyIsNone) return 0;
     return n == 2 ? char16_t(buf[0]) : fallback;
 }
 
