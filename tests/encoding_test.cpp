@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <memory>
 #include <new>
 
 #include "tests/test_util.h"
@@ -172,6 +173,26 @@ TEST(LineReader, LimitedLineLength) {
         while (r->Next(l)) lines.push_back(l);
         EXPECT_EQ(lines, (std::vector<std::u16string>{u"ab", u"xxxx", u"cd"})) << length;
     }
+}
+
+// A moved reader goes on with the lines it holds, in the middle of its file
+// and after its end, once the one it was moved from is gone.
+TEST(LineReader, MovedAfterTheEnd) {
+    TempDir dir;
+    WriteBytes(dir / "f", "a\r\nb\r\nc");
+    auto first = LineReader::Open(dir / "f");
+    ASSERT_TRUE(first);
+    std::u16string l;
+    ASSERT_TRUE(first->Next(l));  // the whole small file is in the buffer now
+    auto moved = std::make_unique<LineReader>(std::move(*first));
+    first.reset();
+    std::vector<std::u16string> rest;
+    while (moved->Next(l)) rest.push_back(l);
+    EXPECT_EQ(rest, (std::vector<std::u16string>{u"b", u"c"}));
+    // Read to the end (the file closed), then moved again.
+    LineReader again(std::move(*moved));
+    moved.reset();
+    EXPECT_FALSE(again.Next(l));
 }
 
 TEST(TextFile, EncodesLinesWithCrLf) {

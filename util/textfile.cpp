@@ -29,6 +29,7 @@ std::optional<LineReader> LineReader::Open(const std::filesystem::path& path) {
     LineReader r;
     r.file_ = std::move(file);
     r.eof_ = false;
+    r.streaming_ = true;
     while (r.buf_.size() < 3 && r.Fill()) {
     }
     r.enc_ = DetectEncoding(r.bytes_, &r.pos_);
@@ -36,9 +37,18 @@ std::optional<LineReader> LineReader::Open(const std::filesystem::path& path) {
 }
 
 LineReader::LineReader(LineReader&& o) noexcept
-    : buf_(std::move(o.buf_)), pos_(o.pos_), file_(std::move(o.file_)), eof_(o.eof_), enc_(o.enc_) {
-    bytes_ = file_ ? std::string_view(buf_) : o.bytes_;
+    : buf_(std::move(o.buf_)),
+      pos_(o.pos_),
+      file_(std::move(o.file_)),
+      eof_(o.eof_),
+      enc_(o.enc_),
+      limit_(o.limit_),
+      streaming_(o.streaming_) {
+    // A reader of a file splits its own buffer, which has just moved (a short
+    // string's characters move with it), whether or not the file is still open.
+    bytes_ = streaming_ ? std::string_view(buf_) : o.bytes_;
     o.file_.reset();
+    o.bytes_ = {};
 }
 
 LineReader::~LineReader() = default;

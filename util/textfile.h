@@ -42,7 +42,8 @@ private:
     std::optional<InputFile> file_;  // streaming: open until the end is read
     bool eof_ = true;
     TextEncoding enc_ = TextEncoding::Ansi;
-    size_t limit_ = 0;  // 0: no limit
+    size_t limit_ = 0;        // 0: no limit
+    bool streaming_ = false;  // bytes_ views buf_ (a file), not the caller's bytes
 };
 
 struct TextLines {
