@@ -495,6 +495,23 @@ TEST(Faults, SettingsFilesArePipes) {
 }
 #endif
 
+#ifndef _WIN32
+// The static executable needs nothing from the system at run time: in an
+// empty root (no character-set modules, no locale files, no /proc) it still
+// writes the Japanese message in code page 932.
+TEST(EndToEnd, NeedsNoRunTimeModules) {
+    if (::geteuid() != 0 || !std::filesystem::exists("/usr/sbin/chroot")) GTEST_SKIP() << "needs root and chroot";
+    HostFolder host;
+    host.SetTemp("hp1 0 0\r\n");
+    ChildProcess child = StartProgram("/usr/sbin/chroot", {host.path().string(), "/" + kExeName, "1"},
+                                      {"LANG=ja_JP.UTF-8", "PATH=/"});
+    int code = WaitProgram(child);
+    if (code == 127) GTEST_SKIP() << "not a static executable";
+    ASSERT_EQ(code, 0);
+    EXPECT_EQ(host.Temp(), EncodeLines(std::vector<std::u16string>{u"h#最低３点以上指定して下さい。"}, false));
+}
+#endif
+
 // ---- Runs that end early: the host never finds its own input again, nor a
 // temporary file.
 
