@@ -135,6 +135,7 @@ private:
     std::filesystem::path folder_;
 };
 
+#ifndef _WIN32
 // n points of a wavy closed outline, as indicated points or as lines.
 std::string WavyPoints(int n) {
     std::string points;
@@ -152,6 +153,7 @@ std::string CircleLines(int n) {
     for (int k = 0; k < n; ++k) lines += pt(k) + " " + pt(k + 1) + "\r\n";
     return lines;
 }
+#endif
 
 const std::string kDefaultSettings =
     kBom + "50\r\n50\r\n0\r\n0\r\n-1\r\n0\r\n0\r\n-1\r\n0\r\n0\r\n0\r\n12632256\r\n";
