@@ -13,7 +13,7 @@
 
 // The exchange file the host writes into the tool's folder.
 inline std::filesystem::path ExchangeFilePath(const std::filesystem::path& folder) {
-    return folder / "JWC_TEMP.TXT";
+    return folder / TJGdata::kTempFileName;
 }
 
 // The state of the dialog's controls, which the widgets only show and edit.

@@ -1,10 +1,17 @@
 #include "exchange/JwwGaibu.h"
 
+#include "util/platform.h"
 #include "util/text.h"
 
 TJGdata::TJGdata() { DataInit(); }
 
 TJGdata::~TJGdata() { DataFree(); }
+
+std::filesystem::path TJGdata::DefaultTempFile() {
+    std::filesystem::path exe = ExecutablePath();
+    std::error_code ec;
+    return (exe.empty() ? std::filesystem::current_path(ec) : exe.parent_path()) / kTempFileName;
+}
 
 void TJGdata::DataInit() {
     S_Init();  // the attribute state starts where the writer's starts

@@ -39,6 +39,13 @@ public:
     void SetEntAttr(TJwwEntAttr& at) const;
     void CopyEntAttr(TJwwEntAttr& a1, const TJwwEntAttr& a2) const;
 
+    // ---- The exchange file ---------------------------------------------------
+    // Its name: the host writes it into the external command's folder.
+    static constexpr char kTempFileName[] = "JWC_TEMP.TXT";
+    // The exchange file beside the running executable (beside the current
+    // folder when the executable's path cannot be found).
+    static std::filesystem::path DefaultTempFile();
+
     // ---- Reader -------------------------------------------------------------
     // Reads the exchange file into the object, adding to what it holds. The
     // result tells whether a file was read; no caller needs it.
