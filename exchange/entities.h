@@ -1,5 +1,6 @@
-// The records of TJGdata's drawing: indicated points, the order list, entity
-// attributes and the fifteen entity kinds, and the growth rule of their arrays.
+/// @file
+/// The records of TJGdata's drawing: indicated points, the order list, entity
+/// attributes and the fifteen entity kinds, and the growth rule of their arrays.
 #pragma once
 
 #include <string>
@@ -7,123 +8,207 @@
 
 #include "util/platform.h"
 
+/// One indicated point.
 struct TJwwIndPoint {
-    bool flg = false;
-    double x = 0, y = 0;
-    int sta = 0;  // suffix of the "hp" record: 0 none, 1 "-", 2 "ln", 3 "ci", 4 "ch"
+    bool flg = false;  ///< the slot holds an indicated point
+    double x = 0;      ///< x coordinate
+    double y = 0;      ///< y coordinate
+    int sta = 0;       ///< suffix of the "hp" record: 0 none, 1 "-", 2 "ln", 3 "ci", 4 "ch"
 };
 
+/// One entry of the entity order list.
 struct TJwwEntNo {
-    int yn = 0;  // kind code 1..15
-    int no = 0;  // index in the kind's array
+    int yn = 0;  ///< kind code 1..15
+    int no = 0;  ///< index in the kind's array
 };
 
+/// The attributes every entity carries.
 struct TJwwEntAttr {
-    int IPNo = 0, LGrp = 0, Lay = 0, Col = 0, Ltp = 0, Wid = 0, Attr = 0;
+    int IPNo = 0;  ///< indicated-point number from a preceding "hhp" record; 0 none
+    int LGrp = 0;  ///< layer group 0..15
+    int Lay = 0;   ///< layer 0..15 within the group
+    int Col = 0;   ///< line colour code (1..9, 10 solid colour value, 101.. SXF)
+    int Ltp = 0;   ///< line type code
+    int Wid = 0;   ///< line width
+    int Attr = 0;  ///< attribute bits: 1, 2, 4, 8, 16 for "z1".."z5"
+    /// Field by field.
     bool operator==(const TJwwEntAttr&) const = default;
 };
 
+/// A line (kind 1).
 struct TJwwEntLine {
-    TJwwEntAttr att;
-    int CrvNo = 0;
-    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    TJwwEntAttr att;  ///< attributes
+    int CrvNo = 0;    ///< curve group, 0 for none
+    double x1 = 0;    ///< start point, x1
+    double y1 = 0;    ///< start point, y1
+    double x2 = 0;    ///< end point, x2
+    double y2 = 0;    ///< end point, y2
 };
+/// A circle (kind 2).
 struct TJwwEntCircle {
-    TJwwEntAttr att;
-    double cx = 0, cy = 0, cr = 0;
+    TJwwEntAttr att;  ///< attributes
+    double cx = 0;    ///< centre, cx
+    double cy = 0;    ///< centre, cy
+    double cr = 0;    ///< radius
 };
+/// An arc or ellipse (kind 3).
 struct TJwwEntArc {
-    TJwwEntAttr att;
-    double cx = 0, cy = 0, cr = 0, sa = 0, ea = 0, he = 0, ka = 0;
+    TJwwEntAttr att;  ///< attributes
+    double cx = 0;    ///< centre, cx
+    double cy = 0;    ///< centre, cy
+    double cr = 0;    ///< radius
+    double sa = 0;    ///< the host's start and further arc values, sa
+    double ea = 0;    ///< the host's start and further arc values, ea
+    double he = 0;    ///< ratio; the appenders never store 0
+    double ka = 0;    ///< the host's last arc value
 };
+/// A text (kind 4), or a dimension's text.
 struct TJwwEntText {
-    TJwwEntAttr att;
-    int no = 0, cc = 0, cn = 0;
-    double mw = 0, mh = 0, md = 0, x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    std::u16string fo, st;
+    TJwwEntAttr att;    ///< attributes
+    int no = 0;         ///< kind 0..9 ("ch", "cv", ...)
+    int cc = 0;         ///< base-point code 0..8
+    int cn = 0;         ///< style number
+    double mw = 0;      ///< character width, height, spacing, mw
+    double mh = 0;      ///< character width, height, spacing, mh
+    double md = 0;      ///< character width, height, spacing, md
+    double x1 = 0;      ///< position, x1
+    double y1 = 0;      ///< position, y1
+    double x2 = 0;      ///< direction vector, x2
+    double y2 = 0;      ///< direction vector, y2
+    std::u16string fo;  ///< font
+    std::u16string st;  ///< the text
 };
+/// A point (kind 5).
 struct TJwwEntPnt {
-    TJwwEntAttr att;
-    double px = 0, py = 0;
+    TJwwEntAttr att;  ///< attributes
+    double px = 0;    ///< the point, px
+    double py = 0;    ///< the point, py
 };
+/// A mark (kind 6).
 struct TJwwEntMark {
-    TJwwEntAttr att;
-    double px = 0, py = 0, bai = 0, ang = 0;
-    int cod = 0;
+    TJwwEntAttr att;  ///< attributes
+    double px = 0;    ///< the point, px
+    double py = 0;    ///< the point, py
+    double bai = 0;   ///< scale factor
+    double ang = 0;   ///< angle
+    int cod = 0;      ///< mark code
 };
+/// A dimension (kind 7).
 struct TJwwEntDim {
-    TJwwEntAttr att;
-    TJwwEntLine lin;
-    TJwwEntText txt;
+    TJwwEntAttr att;  ///< attributes
+    TJwwEntLine lin;  ///< the dimension line
+    TJwwEntText txt;  ///< the dimension text
 };
+/// A block insertion (kind 8); never written back.
 struct TJwwEntBlk {
-    TJwwEntAttr att;
-    double px = 0, py = 0;
-    std::u16string nam;
+    TJwwEntAttr att;     ///< attributes
+    double px = 0;       ///< insertion point, px
+    double py = 0;       ///< insertion point, py
+    std::u16string nam;  ///< block name
 };
+/// A two-point solid (kind 9).
 struct TJwwEntSld2 {
-    TJwwEntAttr att;
-    int Color = 0;
-    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    TJwwEntAttr att;  ///< attributes
+    int Color = 0;    ///< colour value, red in the lowest byte
+    double x1 = 0;    ///< the two points, x1
+    double y1 = 0;    ///< the two points, y1
+    double x2 = 0;    ///< the two points, x2
+    double y2 = 0;    ///< the two points, y2
 };
+/// A three-point solid (kind 10).
 struct TJwwEntSld3 {
-    TJwwEntAttr att;
-    int Color = 0;
-    double x1 = 0, y1 = 0, x2 = 0, y2 = 0, x3 = 0, y3 = 0;
+    TJwwEntAttr att;  ///< attributes
+    int Color = 0;    ///< colour value
+    double x1 = 0;    ///< the corners, x1
+    double y1 = 0;    ///< the corners, y1
+    double x2 = 0;    ///< the corners, x2
+    double y2 = 0;    ///< the corners, y2
+    double x3 = 0;    ///< the corners, x3
+    double y3 = 0;    ///< the corners, y3
 };
+/// A four-point solid (kind 11).
 struct TJwwEntSld4 {
-    TJwwEntAttr att;
-    int Color = 0;
-    double x1 = 0, y1 = 0, x2 = 0, y2 = 0, x3 = 0, y3 = 0, x4 = 0, y4 = 0;
+    TJwwEntAttr att;  ///< attributes
+    int Color = 0;    ///< colour value
+    double x1 = 0;    ///< the corners, x1
+    double y1 = 0;    ///< the corners, y1
+    double x2 = 0;    ///< the corners, x2
+    double y2 = 0;    ///< the corners, y2
+    double x3 = 0;    ///< the corners, x3
+    double y3 = 0;    ///< the corners, y3
+    double x4 = 0;    ///< the corners, x4
+    double y4 = 0;    ///< the corners, y4
 };
+/// A circular solid "sc" (kind 12) or "se" (kind 13).
 struct TJwwEntSldC {
-    TJwwEntAttr att;
-    int Color = 0;
-    double cx = 0, cy = 0, cr = 0, he = 0, ka = 0, sa = 0, da = 0;
-    int fl = 0;
+    TJwwEntAttr att;  ///< attributes
+    int Color = 0;    ///< colour value
+    double cx = 0;    ///< centre and radius, cx
+    double cy = 0;    ///< centre and radius, cy
+    double cr = 0;    ///< centre and radius, cr
+    double he = 0;    ///< ratio, angle, start and extent, he
+    double ka = 0;    ///< ratio, angle, start and extent, ka
+    double sa = 0;    ///< ratio, angle, start and extent, sa
+    double da = 0;    ///< ratio, angle, start and extent, da
+    int fl = 0;       ///< code of the circular solid
 };
+/// A ring solid "so" (kind 14) or "sg" (kind 15).
 struct TJwwEntSldD {
-    TJwwEntAttr att;
-    int Color = 0;
-    double cx = 0, cy = 0, cr = 0, he = 0, ka = 0, sa = 0, da = 0, ri = 0;
+    TJwwEntAttr att;  ///< attributes
+    int Color = 0;    ///< colour value
+    double cx = 0;    ///< centre and radius, cx
+    double cy = 0;    ///< centre and radius, cy
+    double cr = 0;    ///< centre and radius, cr
+    double he = 0;    ///< ratio, angle, start and extent, he
+    double ka = 0;    ///< ratio, angle, start and extent, ka
+    double sa = 0;    ///< ratio, angle, start and extent, sa
+    double da = 0;    ///< ratio, angle, start and extent, da
+    double ri = 0;    ///< inner radius
 };
 
+/// One segment of the writer's polyline buffer.
 struct TJwwPLine {
-    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    double x1 = 0;  ///< the segment, x1
+    double y1 = 0;  ///< the segment, y1
+    double x2 = 0;  ///< the segment, x2
+    double y2 = 0;  ///< the segment, y2
 };
 
+/// A text style of the host: sizes and colour.
 struct TJwwMojisyu {
-    double MjsW = 3.0, MjsH = 3.0, MjsD = 0.0;
-    int MjsC = 2;
+    double MjsW = 3.0;  ///< character width
+    double MjsH = 3.0;  ///< character height
+    double MjsD = 0.0;  ///< spacing
+    int MjsC = 2;       ///< colour
 };
 
-// The growable arrays of entities, the order list and the output buffer.
+/// The growable arrays of entities and of the order list.
 template <class T>
 using JwwArray = std::vector<T, BlockAllocator<T>>;
 
-// Entity kind codes, the `yn` of the order list.
+/// Entity kind codes, the `yn` of the order list.
 enum : int {
-    kEntLine = 1,
-    kEntCirc,
-    kEntArc,
-    kEntText,
-    kEntPnt,
-    kEntMark,
-    kEntDim,
-    kEntBlk,
-    kEntSld2,
-    kEntSld3,
-    kEntSld4,
-    kEntSldC,
-    kEntSldE,
-    kEntSldO,
-    kEntSldG
+    kEntLine = 1,  ///< line
+    kEntCirc,      ///< circle
+    kEntArc,       ///< arc
+    kEntText,      ///< text
+    kEntPnt,       ///< point
+    kEntMark,      ///< mark
+    kEntDim,       ///< dimension
+    kEntBlk,       ///< block insertion
+    kEntSld2,      ///< two-point solid
+    kEntSld3,      ///< three-point solid
+    kEntSld4,      ///< four-point solid
+    kEntSldC,      ///< circular solid "sc"
+    kEntSldE,      ///< circular solid "se"
+    kEntSldO,      ///< ring solid "so"
+    kEntSldG       ///< ring solid "sg"
 };
 
-// Appends one slot by the growth rule: the count goes up by one, and the array
-// grows to count + 999 zero-filled slots when the new count is 1, 1001, 2001, …
-// Returns the new element. An array released while its count was kept is
-// brought back to the length the rule gives.
+/// Appends one slot by the growth rule: the count goes up by one, and the array
+/// grows to count + 999 zero-filled slots when the new count is 1, 1001, 2001, …
+/// Returns the new element. An array released while its count was kept is
+/// brought back to the length the rule gives.
 template <class T, class A>
 T& GrowAppend(std::vector<T, A>& array, int& count) {
     ++count;

@@ -16,6 +16,8 @@ for preset in default asan windows; do
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
 done
+# The library's reference: an undocumented public member fails it.
+cmake --build --preset default --target docs
 # Warning-clean at -O3 and with clang too (built, not run again).
 for preset in release clang; do
   cmake --preset "$preset"

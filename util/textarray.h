@@ -1,24 +1,30 @@
-// A growable array of texts kept back to back in one buffer: appending a text
-// costs a copy of its characters, not an allocation of its own.
+/// @file
+/// A growable array of texts kept back to back in one buffer: appending a text
+/// costs a copy of its characters, not an allocation of its own.
 #pragma once
 
 #include <string_view>
 
 #include "util/platform.h"
 
+/// The texts of the output buffer (TJGdata::t_Mem).
 class TextArray {
 public:
-    // The array's length; slots past the stored texts are empty.
+    /// The array's length; slots past the stored texts are empty.
     size_t size() const { return slots_; }
+    /// Sets the length; texts past it are dropped.
     void resize(size_t n);
+    /// The text in slot i (empty past the stored texts).
     std::u16string_view operator[](size_t i) const {
         if (i >= ends_.size()) return {};
         size_t begin = i ? ends_[i - 1] : 0;
         return std::u16string_view(chars_.data() + begin, ends_[i] - begin);
     }
-    // Stores a text in slot i (growing the length when needed).
+    /// Stores a text in slot i (growing the length when needed); the text may
+    /// be one of the array's own.
     void assign(size_t i, std::u16string_view s);
-    void clear();  // length 0, storage released
+    /// Length 0, storage released.
+    void clear();
 
 private:
     std::vector<char16_t, BlockAllocator<char16_t>> chars_;
