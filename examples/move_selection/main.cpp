@@ -4,6 +4,7 @@
 #include <exchange/JwwGaibu.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -38,7 +39,7 @@ void Move(TJGdata& jg, double dx, double dy) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
     const double dx = argc > 2 ? std::atof(argv[1]) : 1000.0;
     const double dy = argc > 2 ? std::atof(argv[2]) : 0.0;
     const auto file = TJGdata::DefaultTempFile();
@@ -54,4 +55,11 @@ int main(int argc, char** argv) {
         jg.S_EntAllp(-1, -1, -1, -1, -1, -1, -1, -1);
     }
     return jg.SaveTempFile(file) ? 0 : 1;
+}
+catch (...) {
+    // Whatever ends the command early (memory running out, say), the host must
+    // not find its own input again and run it as commands.
+    std::error_code ec;
+    std::filesystem::remove(TJGdata::DefaultTempFile(), ec);
+    return 1;
 }

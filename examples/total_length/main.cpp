@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -17,7 +18,7 @@ std::u16string Ascii(const char* s) {
 
 }  // namespace
 
-int main() {
+int main() try {
     const auto file = TJGdata::DefaultTempFile();
     TJGdata jg;
     jg.OpenTempFile(file);  // a missing or malformed file reads as an empty selection
@@ -41,4 +42,11 @@ int main() {
     // Replaces the file's content; on failure the file is removed, so that the
     // host never runs its own input as commands.
     return jg.SaveTempFile(file) ? 0 : 1;
+}
+catch (...) {
+    // Whatever ends the command early (memory running out, say), the host must
+    // not find its own input again and run it as commands.
+    std::error_code ec;
+    std::filesystem::remove(TJGdata::DefaultTempFile(), ec);
+    return 1;
 }
