@@ -39,28 +39,28 @@ struct TJwwEntAttr {
 struct TJwwEntLine {
     TJwwEntAttr att;  ///< attributes
     int CrvNo = 0;    ///< curve group, 0 for none
-    double x1 = 0;    ///< start point, x1
-    double y1 = 0;    ///< start point, y1
-    double x2 = 0;    ///< end point, x2
-    double y2 = 0;    ///< end point, y2
+    double x1 = 0;    ///< start point, x
+    double y1 = 0;    ///< start point, y
+    double x2 = 0;    ///< end point, x
+    double y2 = 0;    ///< end point, y
 };
 /// A circle (kind 2).
 struct TJwwEntCircle {
     TJwwEntAttr att;  ///< attributes
-    double cx = 0;    ///< centre, cx
-    double cy = 0;    ///< centre, cy
+    double cx = 0;    ///< centre, x
+    double cy = 0;    ///< centre, y
     double cr = 0;    ///< radius
 };
 /// An arc or ellipse (kind 3).
 struct TJwwEntArc {
     TJwwEntAttr att;  ///< attributes
-    double cx = 0;    ///< centre, cx
-    double cy = 0;    ///< centre, cy
+    double cx = 0;    ///< centre, x
+    double cy = 0;    ///< centre, y
     double cr = 0;    ///< radius
-    double sa = 0;    ///< the host's start and further arc values, sa
-    double ea = 0;    ///< the host's start and further arc values, ea
+    double sa = 0;    ///< arc value sa, as the host gives it
+    double ea = 0;    ///< arc value ea, as the host gives it
     double he = 0;    ///< ratio; the appenders never store 0
-    double ka = 0;    ///< the host's last arc value
+    double ka = 0;    ///< arc value ka, as the host gives it
 };
 /// A text (kind 4), or a dimension's text.
 struct TJwwEntText {
@@ -68,27 +68,27 @@ struct TJwwEntText {
     int no = 0;         ///< kind 0..9 ("ch", "cv", ...)
     int cc = 0;         ///< base-point code 0..8
     int cn = 0;         ///< style number
-    double mw = 0;      ///< character width, height, spacing, mw
-    double mh = 0;      ///< character width, height, spacing, mh
-    double md = 0;      ///< character width, height, spacing, md
-    double x1 = 0;      ///< position, x1
-    double y1 = 0;      ///< position, y1
-    double x2 = 0;      ///< direction vector, x2
-    double y2 = 0;      ///< direction vector, y2
+    double mw = 0;      ///< character width
+    double mh = 0;      ///< character height
+    double md = 0;      ///< character spacing
+    double x1 = 0;      ///< position, x
+    double y1 = 0;      ///< position, y
+    double x2 = 0;      ///< direction vector, x
+    double y2 = 0;      ///< direction vector, y
     std::u16string fo;  ///< font
     std::u16string st;  ///< the text
 };
 /// A point (kind 5).
 struct TJwwEntPnt {
     TJwwEntAttr att;  ///< attributes
-    double px = 0;    ///< the point, px
-    double py = 0;    ///< the point, py
+    double px = 0;    ///< the point, x
+    double py = 0;    ///< the point, y
 };
 /// A mark (kind 6).
 struct TJwwEntMark {
     TJwwEntAttr att;  ///< attributes
-    double px = 0;    ///< the point, px
-    double py = 0;    ///< the point, py
+    double px = 0;    ///< the point, x
+    double py = 0;    ///< the point, y
     double bai = 0;   ///< scale factor
     double ang = 0;   ///< angle
     int cod = 0;      ///< mark code
@@ -102,76 +102,76 @@ struct TJwwEntDim {
 /// A block insertion (kind 8); never written back.
 struct TJwwEntBlk {
     TJwwEntAttr att;     ///< attributes
-    double px = 0;       ///< insertion point, px
-    double py = 0;       ///< insertion point, py
+    double px = 0;       ///< insertion point, x
+    double py = 0;       ///< insertion point, y
     std::u16string nam;  ///< block name
 };
 /// A two-point solid (kind 9).
 struct TJwwEntSld2 {
     TJwwEntAttr att;  ///< attributes
     int Color = 0;    ///< colour value, red in the lowest byte
-    double x1 = 0;    ///< the two points, x1
-    double y1 = 0;    ///< the two points, y1
-    double x2 = 0;    ///< the two points, x2
-    double y2 = 0;    ///< the two points, y2
+    double x1 = 0;    ///< point 1 x
+    double y1 = 0;    ///< point 1 y
+    double x2 = 0;    ///< point 2 x
+    double y2 = 0;    ///< point 2 y
 };
 /// A three-point solid (kind 10).
 struct TJwwEntSld3 {
     TJwwEntAttr att;  ///< attributes
     int Color = 0;    ///< colour value
-    double x1 = 0;    ///< the corners, x1
-    double y1 = 0;    ///< the corners, y1
-    double x2 = 0;    ///< the corners, x2
-    double y2 = 0;    ///< the corners, y2
-    double x3 = 0;    ///< the corners, x3
-    double y3 = 0;    ///< the corners, y3
+    double x1 = 0;    ///< corner 1 x
+    double y1 = 0;    ///< corner 1 y
+    double x2 = 0;    ///< corner 2 x
+    double y2 = 0;    ///< corner 2 y
+    double x3 = 0;    ///< corner 3 x
+    double y3 = 0;    ///< corner 3 y
 };
 /// A four-point solid (kind 11).
 struct TJwwEntSld4 {
     TJwwEntAttr att;  ///< attributes
     int Color = 0;    ///< colour value
-    double x1 = 0;    ///< the corners, x1
-    double y1 = 0;    ///< the corners, y1
-    double x2 = 0;    ///< the corners, x2
-    double y2 = 0;    ///< the corners, y2
-    double x3 = 0;    ///< the corners, x3
-    double y3 = 0;    ///< the corners, y3
-    double x4 = 0;    ///< the corners, x4
-    double y4 = 0;    ///< the corners, y4
+    double x1 = 0;    ///< corner 1 x
+    double y1 = 0;    ///< corner 1 y
+    double x2 = 0;    ///< corner 2 x
+    double y2 = 0;    ///< corner 2 y
+    double x3 = 0;    ///< corner 3 x
+    double y3 = 0;    ///< corner 3 y
+    double x4 = 0;    ///< corner 4 x
+    double y4 = 0;    ///< corner 4 y
 };
 /// A circular solid "sc" (kind 12) or "se" (kind 13).
 struct TJwwEntSldC {
     TJwwEntAttr att;  ///< attributes
     int Color = 0;    ///< colour value
-    double cx = 0;    ///< centre and radius, cx
-    double cy = 0;    ///< centre and radius, cy
-    double cr = 0;    ///< centre and radius, cr
-    double he = 0;    ///< ratio, angle, start and extent, he
-    double ka = 0;    ///< ratio, angle, start and extent, ka
-    double sa = 0;    ///< ratio, angle, start and extent, sa
-    double da = 0;    ///< ratio, angle, start and extent, da
+    double cx = 0;    ///< centre x
+    double cy = 0;    ///< centre y
+    double cr = 0;    ///< radius
+    double he = 0;    ///< ratio (never 0 in a stored solid)
+    double ka = 0;    ///< arc value ka, as the host gives it
+    double sa = 0;    ///< arc value sa, as the host gives it
+    double da = 0;    ///< arc value da, as the host gives it
     int fl = 0;       ///< code of the circular solid
 };
 /// A ring solid "so" (kind 14) or "sg" (kind 15).
 struct TJwwEntSldD {
     TJwwEntAttr att;  ///< attributes
     int Color = 0;    ///< colour value
-    double cx = 0;    ///< centre and radius, cx
-    double cy = 0;    ///< centre and radius, cy
-    double cr = 0;    ///< centre and radius, cr
-    double he = 0;    ///< ratio, angle, start and extent, he
-    double ka = 0;    ///< ratio, angle, start and extent, ka
-    double sa = 0;    ///< ratio, angle, start and extent, sa
-    double da = 0;    ///< ratio, angle, start and extent, da
+    double cx = 0;    ///< centre x
+    double cy = 0;    ///< centre y
+    double cr = 0;    ///< radius
+    double he = 0;    ///< ratio (never 0 in a stored solid)
+    double ka = 0;    ///< arc value ka, as the host gives it
+    double sa = 0;    ///< arc value sa, as the host gives it
+    double da = 0;    ///< arc value da, as the host gives it
     double ri = 0;    ///< inner radius
 };
 
 /// One segment of the writer's polyline buffer.
 struct TJwwPLine {
-    double x1 = 0;  ///< the segment, x1
-    double y1 = 0;  ///< the segment, y1
-    double x2 = 0;  ///< the segment, x2
-    double y2 = 0;  ///< the segment, y2
+    double x1 = 0;  ///< point 1 x
+    double y1 = 0;  ///< point 1 y
+    double x2 = 0;  ///< point 2 x
+    double y2 = 0;  ///< point 2 y
 };
 
 /// A text style of the host: sizes and colour.
