@@ -21,6 +21,7 @@ TForm1::Mode TForm1::FormShow(const std::filesystem::path& exePath,
     DatFile = exePath;
     DatFile.replace_extension(".dat");
     OpenDatFile();
+    settings.draw.table = ReadTableSettings(std::filesystem::path(DatFile).replace_extension(".tbl"));
     OKflag = false;
     closedByOK = false;
     JG = std::make_unique<TJGdata>();

@@ -96,6 +96,7 @@ void MeasureRing(TJGdata& jg, const DrawSettings& st, const std::vector<T1paFiel
     jg.S_Mjs(jg.CurMjs, jg.CurMjsW, jg.CurMjsH, jg.CurMjsD, jg.CurMjsC, 0);
     jg.S_Mbs(0);
     jg.S_Text(0, X, Y, 1.0, 0.0, FormatFixed(A, 4) + u"mm^u2");
+    DrawAreaTable(jg, st.table, ring, tris, tn, rest.empty(), s, st.col2, st.ltp2, st.wid2);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "app/area_table.h"
 #include "measure/fields.h"
 
 class TJGdata;
@@ -17,6 +18,7 @@ struct DrawSettings {
     bool chk2 = false;                  // do not draw the triangles' centroids
     bool chk3 = false;                  // fill the triangles with solids
     int scol = 12632256;                // fill colour value (light grey)
+    TableSettings table;                // the area table drawn beside the figure
 };
 
 void MeasurePoints(TJGdata& jg, const DrawSettings& st);

@@ -1,0 +1,83 @@
+// The area table a reviewer checks by hand, drawn beside the measured figure:
+// the triangle table (base × height per triangle) or the coordinate table
+// (X·(Yn+1 − Yn−1) per vertex). Lengths are rounded first; everything after
+// is exact decimal arithmetic on the rounded values, never binary floating
+// point, so that every printed digit can be recomputed with pencil and paper.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "measure/fields.h"
+
+class TJGdata;
+
+// The table's settings: a file of their own beside the executable (".tbl").
+struct TableSettings {
+    int kind = 0;      // 0 none, 1 triangle table, 2 coordinate table
+    int decimals = 3;  // of lengths and coordinates in metres: 2 or 3
+    int rounding = 0;  // of the area, to 2 decimals in m²: 0 truncate, 1 half up, 2 none
+    int ltp = 2;       // line type of the height lines: a position in the line-type list
+};
+
+// Defaults where the file gives nothing or a value outside its choices.
+TableSettings ReadTableSettings(const std::filesystem::path& tblFile);
+// Four lines, UTF-8 with byte-order mark, CR LF.
+bool WriteTableSettings(const std::filesystem::path& tblFile, const TableSettings& t);
+
+// An exact decimal: units / 10^places.
+__extension__ typedef __int128 DecimalUnits;
+struct Decimal {
+    DecimalUnits units = 0;
+    int places = 0;
+};
+
+// A length in millimetres as metres, rounded half away from zero to `places`.
+Decimal MetresFromMm(double mm, int places);
+Decimal operator*(Decimal a, Decimal b);
+Decimal operator+(Decimal a, Decimal b);
+Decimal operator-(Decimal a, Decimal b);
+Decimal Half(Decimal a);  // exact: one more place when the last digit is odd
+Decimal Abs(Decimal a);
+// To two places by the table's rounding rule (2: as it is).
+Decimal RoundArea(Decimal a, int rounding);
+// "-12.340": every place shown, "." as the decimal point, no grouping.
+std::u16string DecimalText(Decimal d);
+
+// The table as texts: a header, one row per triangle or vertex, footer rows
+// (label and value), and an optional note row.
+struct AreaTable {
+    std::vector<std::u16string> header;
+    std::vector<std::vector<std::u16string>> rows;
+    std::vector<std::vector<std::u16string>> footer;
+    std::u16string note;
+    Decimal doubledArea;
+};
+
+// The number of triangle k (from 1): ①..⑳, plain numerals above.
+std::u16string TriangleNumber(int k);
+
+// Base and height of a triangle: the base is its longest side (the first in
+// vertex order on a tie), the height the perpendicular from the opposite
+// corner, whose foot lies on the base.
+struct BaseAndHeight {
+    double base, height;  // mm
+    double apexX, apexY;  // the opposite corner
+    double footX, footY;  // the perpendicular's foot
+};
+BaseAndHeight TriangleBaseAndHeight(const T3pField& t);
+
+AreaTable TriangleTable(const std::vector<T3pField>& tris, int tn, const TableSettings& t);
+// `ring` is closed: its last point repeats the first.
+AreaTable CoordinateTable(const std::vector<T1paField>& ring, const TableSettings& t);
+
+// Draws the table after the figure's output: the height lines and numbers of
+// the triangles, or the vertex numbers; then the grid and its texts to the
+// right of the ring's bounding box. A triangulation that left a rest ring
+// gets the coordinate table with a note instead: its triangles do not cover
+// the area. `s` is the drawing scale; col, ltp, wid those of the dividing lines.
+void DrawAreaTable(TJGdata& jg, const TableSettings& t, const std::vector<T1paField>& ring,
+                   const std::vector<T3pField>& tris, int tn, bool complete, double s, int col,
+                   int ltp, int wid);
