@@ -249,11 +249,11 @@ private:
 // and is rated again when that edge goes, and an unblocked one registers with
 // the points near its triangle, through which a new edge can reach it. The
 // argument needs the intersection test to be right both ways, which rounding
-// spoils for steep edges: a ring with one is not taken. Grid mode, for any
-// ring: edges and dividing lines are filed in grids of segments, and each
-// vertex keeps its count of conflicting edges. A ring that loses the points
-// mode's conditions on the way (a cut's new edge is steep or passes close to
-// a vertex) goes on in grid mode.
+// spoils for steep lines: a ring with a steep edge is not taken. Grid mode,
+// for any ring: edges and dividing lines are filed in grids of segments, and
+// each vertex keeps its count of conflicting edges. A ring that loses the
+// points mode's conditions on the way (a steep dividing line, or a cut's new
+// edge that is steep or passes close to a vertex) goes on in grid mode.
 class EarCutter {
 public:
     EarCutter(const std::vector<T1paField>& ring, int k, double s, bool simple)
@@ -379,6 +379,14 @@ private:
         witness_[size_t(v)] = -1;
         auto& near = near_[size_t(v)];
         near.clear();
+        // A steep dividing line spoils the intersection test as a steep edge
+        // does: an edge far from the triangle may be taken to cross it. The
+        // ring goes on in grid mode before the next ear is chosen; until then
+        // v counts as blocked.
+        if (Steep(prev_[size_t(v)], next_[size_t(v)])) {
+            steepDividingLine_ = true;
+            return 1;
+        }
         const T1paField &a = P(prev_[size_t(v)]), &c = P(next_[size_t(v)]);
         const NearTriangle tri(a, P(v), c, 3 * margin_);
         ++stamp_;
@@ -616,6 +624,7 @@ private:
     // One pass: cut the valid ear with the smallest angle.
     bool CutEar(std::vector<T2pField>& lines, int& lineCount, std::vector<T3pField>& triangles,
                 int& triangleCount) {
+        if (pointsMode_ && steepDividingLine_) StartGridMode();
         const int b = ChooseEar();
         if (b < 0) return false;
         const int p = prev_[size_t(b)], n = next_[size_t(b)];
@@ -687,6 +696,7 @@ private:
     double area_ = 0, areaError_ = 0;  // the ring's doubled area, kept; its error bound
 
     bool pointsMode_ = false;
+    bool steepDividingLine_ = false;  // points mode rated one: grid mode from the next cut
     std::optional<PointTree> tree_;
     std::vector<int> witness_, witnessEnd_;  // the edge (start, end) found to block v
     std::vector<std::vector<int>>

@@ -248,6 +248,18 @@ TEST(FastPaths, DegenerateFamilies) {
         {"doubled points", Doubled(Star(rng, 150, 1000, 1)), 1},
         {"doubled points on a grid", Doubled(Star(rng, 400, 100, 1)), 1},
     };
+    // Found by fuzzing: the dividing line of vertex 3 is steep (3e-10 across
+    // 121 m, 1e6 from the origin), and the intersection test then takes the
+    // far edge 0-1 to cross it.
+    std::vector<T1paField> steepDividingLine;
+    for (auto [x, y] : {std::pair{1000000.0, 1000059.2}, {1094860.6000000003, 1000000.0},
+                        {1000000.0000000003, 878758.4}, {998105.6, 1000000.0},
+                        {1000000.0, 1000000.0}}) {
+        T1paField p;
+        p.x = x, p.y = y;
+        steepDividingLine.push_back(p);
+    }
+    ExpectSameMeasurement(steepDividingLine, 50, "steep dividing line");
     for (auto& c : cases) {
         ExpectSameMeasurement(c.ring, c.s, c.name);
         if (HasFatalFailure()) return;
