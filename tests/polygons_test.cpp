@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "app/area_table.h"
 #include "app/run_modes.h"
 #include "exchange/JwwGaibu.h"
 #include "measure/polygon.h"
+#include "measure/triangulate.h"
 #include "tests/reference_triangulate.h"
 #include "tests/test_util.h"
 #include "util/text.h"
@@ -159,6 +161,40 @@ TEST_P(PolygonRing, SameTrianglesAsTheReference) {
         EXPECT_EQ(tris[size_t(i)].y2, ref.triangles[size_t(i)].y2) << "#" << i;
     }
     EXPECT_EQ(tn, k - 3);  // every one is divided completely
+}
+
+// The area tables agree with the exact area within what rounding the
+// lengths (or coordinates) to millimetres can move each product.
+TEST_P(PolygonRing, AreaTablesAgreeWithTheExactArea) {
+    const Polygon& g = GetParam();
+    std::vector<T1paField> ring;
+    int k = PreparePolygon(int(g.points.size()), g.points, ring, g.scale);
+    ring.resize(size_t(k));
+    std::vector<T2pField> lines;
+    std::vector<T3pField> tris;
+    std::vector<T1paField> rest;
+    int ln, tn;
+    Triangulate(k, ring, g.scale, lines, ln, tris, tn, &rest, IsSimplePolygon(k, ring, g.scale));
+    ASSERT_TRUE(rest.empty());
+    const TableSettings t;  // 3 decimals: each length within half a millimetre
+    const double delta = 0.5e-3, exact = 2 * g.area / 1e6;  // m, m²
+    auto value = [](Decimal d) { return std::strtod(U8(DecimalText(d)).c_str(), nullptr); };
+
+    double bound = 0;
+    for (int i = 0; i < tn; ++i) {
+        const BaseAndHeight bh = TriangleBaseAndHeight(tris[size_t(i)]);
+        bound += (bh.base + bh.height) / 1e3 * delta + delta * delta;
+    }
+    EXPECT_NEAR(value(TriangleTable(tris, tn, t).doubledArea), exact, bound * 1.001 + 1e-9 * exact);
+
+    bound = 0;
+    for (size_t i = 0; i + 1 < ring.size(); ++i) {
+        const size_t n = ring.size() - 1;
+        const double x = std::fabs(ring[i].x) / 1e3;
+        const double dy = std::fabs(ring[(i + 1) % n].y - ring[(i + n - 1) % n].y) / 1e3;
+        bound += dy * delta + x * 2 * delta + 2 * delta * delta;
+    }
+    EXPECT_NEAR(value(CoordinateTable(ring, t).doubledArea), exact, bound * 1.001 + 1e-9 * exact);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shared, PolygonRing, ::testing::ValuesIn(All(220)),
