@@ -12,6 +12,7 @@
 // (from the input's "hs" record, else 1). Marks: -6 a circle with a cross
 // (a polygon's centroid), -4 a cross (a triangle's centroid), others a dot
 // with a small square.
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -243,8 +244,41 @@ private:
         p_.save();
         p_.translate(v_.P(t.x1, t.y1));
         p_.rotate(-std::atan2(t.y2, t.x2) * 180 / 3.14159265358979323846);
-        p_.drawText(QPointF(0, 0), Q(t.st));
+        // The host gives every character its style's width (half of it to a
+        // half-width one): the text is stretched to that width.
+        double units = 0;
+        for (char16_t c : t.st) units += IsHalfWidthUnit(c) ? 0.5 : 1.0;
+        const double width = (units * t.mw + double(std::max<size_t>(t.st.size(), 1) - 1) * t.md) * ds_ * v_.scale;
+        const double natural = QFontMetricsF(f).horizontalAdvance(Q(t.st));
+        if (t.mw > 0 && natural > 0 && width > 0) p_.scale(width / natural, 1);
+        DrawWithScripts(Q(t.st), f);
         p_.restore();
+    }
+
+    // The host's notation for one raised or lowered character: "^u2" draws a
+    // superscript 2 (m², mm²), "^d2" a subscript one.
+    void DrawWithScripts(const QString& text, const QFont& f) {
+        QFont small = f;
+        small.setPixelSize(std::max(1, f.pixelSize() * 7 / 10));
+        double x = 0;
+        auto draw = [&](const QString& part, const QFont& font, double shift) {
+            p_.setFont(font);
+            p_.drawText(QPointF(x, shift * f.pixelSize()), part);
+            x += QFontMetricsF(font).horizontalAdvance(part);
+        };
+        QString plain;
+        for (int k = 0; k < text.size(); ++k) {
+            const bool up = text.mid(k, 2) == QStringLiteral("^u");
+            if ((up || text.mid(k, 2) == QStringLiteral("^d")) && k + 2 < text.size()) {
+                draw(plain, f, 0);
+                plain.clear();
+                draw(text.mid(k + 2, 1), small, up ? -0.45 : 0.2);
+                k += 2;
+            } else {
+                plain += text[k];
+            }
+        }
+        draw(plain, f, 0);
     }
 
     QPainter& p_;
