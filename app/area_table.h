@@ -20,6 +20,7 @@ struct TableSettings {
     int decimals = 3;  // of lengths and coordinates in metres: 2 or 3
     int rounding = 0;  // of the area, to 2 decimals in m²: 0 truncate, 1 half up, 2 none
     int ltp = 2;       // line type of the height lines: a position in the line-type list
+    bool operator==(const TableSettings&) const = default;
 };
 
 // Defaults where the file gives nothing or a value outside its choices.

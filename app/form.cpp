@@ -21,7 +21,9 @@ TForm1::Mode TForm1::FormShow(const std::filesystem::path& exePath,
     DatFile = exePath;
     DatFile.replace_extension(".dat");
     OpenDatFile();
-    settings.draw.table = ReadTableSettings(std::filesystem::path(DatFile).replace_extension(".tbl"));
+    TblFile = exePath;
+    TblFile.replace_extension(".tbl");
+    settings.draw.table = tableRead = ReadTableSettings(TblFile);
     OKflag = false;
     closedByOK = false;
     JG = std::make_unique<TJGdata>();
@@ -47,6 +49,10 @@ TForm1::Mode TForm1::FormShow(const std::filesystem::path& exePath,
 void TForm1::FormClose() {
     if (OKflag && JG) {
         if (closedByOK) WriteAttributeList(ListFile(), controls.ListBox1);
+        // Written only when changed, so that the settings file alone (twelve
+        // lines) carries a user who never touches the table.
+        if (closedByOK && !(settings.draw.table == tableRead))
+            WriteTableSettings(TblFile, settings.draw.table);
         SaveDatFile();
         JG->SaveTempFile(TempFile());
     }
@@ -74,6 +80,10 @@ std::vector<std::u16string> LineTypeItems() {
 std::vector<std::u16string> WidthItems() {
     return {u"", u"10", u"15", u"20", u"25", u"30", u"35", u"40", u"45", u"50", u"80", u"100"};
 }
+
+std::vector<std::u16string> TableKindItems() { return {u"なし", u"三斜求積表", u"座標求積表"}; }
+std::vector<std::u16string> TableDecimalsItems() { return {u"2", u"3"}; }
+std::vector<std::u16string> TableRoundingItems() { return {u"切捨て", u"四捨五入", u"なし"}; }
 
 namespace {
 
@@ -131,6 +141,13 @@ void TForm1::FillDialog() {
     controls.LabelCColor = d.scol;
     controls.ListBox1 = ReadAttributeList(ListFile());
     controls.ListBox1Index = -1;
+    const TableSettings& t = d.table;
+    controls.ComboBoxT1.items = TableKindItems();
+    controls.ComboBoxT2.items = TableDecimalsItems();
+    controls.ComboBoxT3.items = TableRoundingItems();
+    Select(controls.ComboBoxT1, t.kind);
+    Select(controls.ComboBoxT2, t.decimals - 2);
+    Select(controls.ComboBoxT3, t.rounding);
 }
 
 bool TForm1::Button1Click() {
@@ -146,6 +163,10 @@ bool TForm1::Button1Click() {
     d.chk2 = c.CheckBox2;
     d.chk3 = c.CheckBox3;
     d.scol = c.LabelCColor;
+    // A box left without a selection keeps the value it had.
+    if (c.ComboBoxT1.index >= 0) d.table.kind = c.ComboBoxT1.index;
+    if (c.ComboBoxT2.index >= 0) d.table.decimals = c.ComboBoxT2.index + 2;
+    if (c.ComboBoxT3.index >= 0) d.table.rounding = c.ComboBoxT3.index;
     if (JG) JG->S_Comment(u"設定を行いました。");
     OKflag = true;
     closedByOK = true;

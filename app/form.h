@@ -30,12 +30,16 @@ struct DialogControls {
     std::vector<std::u16string> ListBox1;
     int ListBox1Index = -1;
     std::u16string LabelM;  // message line
+    Combo ComboBoxT1, ComboBoxT2, ComboBoxT3;  // area table: kind, decimals, rounding
 };
 
 // The item lists of the dialog's combo boxes.
 std::vector<std::u16string> ColourItems();    // 266: current, 1..9, SXF-1..256
 std::vector<std::u16string> LineTypeItems();  // 51: current, 1..9, random, double, SXF
 std::vector<std::u16string> WidthItems();     // "", 10 .. 100
+std::vector<std::u16string> TableKindItems();      // none, triangle table, coordinate table
+std::vector<std::u16string> TableDecimalsItems();  // 2, 3
+std::vector<std::u16string> TableRoundingItems();  // truncate, half up, none
 
 class TForm1 {
 public:
@@ -70,6 +74,8 @@ public:
 
     std::filesystem::path AppPath;  // the executable's folder
     std::filesystem::path DatFile;  // the executable's path with extension ".dat"
+    std::filesystem::path TblFile;  // the same with ".tbl": the area table's settings
+    TableSettings tableRead;        // as read: OK writes the file only when they change
     bool OKflag = false;
     bool closedByOK = false;  // the close follows the dialog's OK
     Settings settings;        // window position and DrawSettings

@@ -62,7 +62,7 @@ bool AllGlyphsPresent(const QString& text, const QFont& font) {
 TEST_F(DialogWidgets, ControlsAsDesigned) {
     Open();
     EXPECT_EQ(view->windowTitle(), QStringLiteral("mivo - 多角形面積重心"));
-    EXPECT_EQ(view->size(), QSize(429, 382));
+    EXPECT_EQ(view->size(), QSize(429, 382 + 60));  // the area table's group below the rest
     EXPECT_EQ(view->minimumSize(), view->maximumSize());
     EXPECT_TRUE(view->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(view->windowFlags() & Qt::WindowMaximizeButtonHint);
@@ -100,6 +100,8 @@ TEST_F(DialogWidgets, ControlsAsDesigned) {
         {"Button6", "Panel1", {216, 188, 73, 31}, "←参照"},
         {"Button7", "Panel1", {216, 282, 73, 31}, "削除←"},
         {"ListBox1", "Panel1", {295, 11, 129, 302}, nullptr},
+        {"GroupBoxT", "Form1", {8, 386, 413, 50}, "求積表"},
+        {"ComboBoxT1", "GroupBoxT", {50, 18, 110, 24}, nullptr},
     };
     for (const auto& s : specs) {
         QWidget* w = Find(s.name);
@@ -124,7 +126,7 @@ TEST_F(DialogWidgets, ControlsAsDesigned) {
     const char* order[] = {"ComboBox1", "ComboBox2", "ComboBox3", "ComboBox4", "ComboBox5",
                            "ComboBox6", "CheckBox1", "CheckBox2", "CheckBox3", "Button3",
                            "Button4",   "Button5",   "Button6",   "Button7",   "ListBox1",
-                           "Button1",   "Button2"};
+                           "Button1",   "Button2",   "ComboBoxT1", "ComboBoxT2", "ComboBoxT3"};
     QApplication::setActiveWindow(view.get());
     Find(order[0])->setFocus();
     auto focused = [] {  // the named control holding the focus (or its inner edit)
@@ -164,6 +166,33 @@ TEST_F(DialogWidgets, OkWritesAllThreeFiles) {
     EXPECT_EQ(ReadBytes(dir / "mivo.dat"),
               kBom + "50\r\n50\r\n0\r\n3\r\n-1\r\n0\r\n0\r\n25\r\n0\r\n0\r\n1\r\n12632256\r\n");
     EXPECT_EQ(ReadBytes(dir / "mivo.lst"), kBom + "C=0 L=3 W=\r\n");
+}
+
+// The area table's choices round-trip through their own file, which OK
+// writes only when one of them changed.
+TEST_F(DialogWidgets, AreaTableChoices) {
+    WriteBytes(dir / "JWC_TEMP.TXT", kHostFile);
+    Open();
+    EXPECT_EQ(Find<QComboBox>("ComboBoxT1")->currentText(), QStringLiteral("なし"));
+    EXPECT_EQ(Find<QComboBox>("ComboBoxT2")->currentText(), QStringLiteral("3"));
+    EXPECT_EQ(Find<QComboBox>("ComboBoxT3")->currentText(), QStringLiteral("切捨て"));
+    Click("Button1");
+    EXPECT_FALSE(std::filesystem::exists(dir / "mivo.tbl"));  // nothing changed
+
+    form = TForm1();
+    Open();
+    Find<QComboBox>("ComboBoxT1")->setCurrentIndex(2);
+    Find<QComboBox>("ComboBoxT3")->setCurrentIndex(1);
+    Click("Button1");
+    EXPECT_EQ(ReadBytes(dir / "mivo.tbl"), kBom + "2\r\n3\r\n1\r\n2\r\n");
+
+    form = TForm1();
+    Open();
+    EXPECT_EQ(Find<QComboBox>("ComboBoxT1")->currentText(), QStringLiteral("座標求積表"));
+    EXPECT_EQ(Find<QComboBox>("ComboBoxT3")->currentText(), QStringLiteral("四捨五入"));
+    Find<QComboBox>("ComboBoxT2")->setCurrentIndex(0);
+    QTest::keyClick(view.get(), Qt::Key_Escape);  // Cancel: the file stays
+    EXPECT_EQ(ReadBytes(dir / "mivo.tbl"), kBom + "2\r\n3\r\n1\r\n2\r\n");
 }
 
 TEST_F(DialogWidgets, CancelEscapeAndCloseBoxWriteNothing) {

@@ -91,7 +91,9 @@ DialogView::DialogView(TForm1& form) : QDialog(nullptr), form_(form) {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    setFixedSize(429, 382);
+    // The area table's group sits below everything else: the window grows by
+    // its height and every other control keeps its place.
+    setFixedSize(429, 382 + 60);
     setWindowIcon(AppIcon());
     QPalette pal = palette();
     pal.setColor(QPalette::Window, kBackground);
@@ -169,6 +171,22 @@ DialogView::DialogView(TForm1& form) : QDialog(nullptr), form_(form) {
         sideButtons[k] = b;
     }
     list_ = Make<QListWidget>(panel1, "ListBox1", 295, 11, 129, 302);
+
+    auto* table = Make<QGroupBox>(this, "GroupBoxT", 8, 386, 413, 50);
+    table->setTitle(QStringLiteral("求積表"));
+    struct TableSpec {
+        const char* label;
+        const char* text;
+        const char* combo;
+        int x, w;
+    } tableSpecs[] = {{"LabelT1", "種類", "ComboBoxT1", 15, 110},
+                      {"LabelT2", "桁数", "ComboBoxT2", 172, 50},
+                      {"LabelT3", "端数", "ComboBoxT3", 269, 110}};
+    for (int k = 0; k < 3; ++k) {
+        const TableSpec& t = tableSpecs[k];
+        Make<QLabel>(table, t.label, t.x, 20, 30, 16)->setText(QString::fromUtf8(t.text));
+        tableCombos_[k] = Make<QComboBox>(table, t.combo, t.x + 35, 18, t.w, 24);
+    }
     message_ = Make<QLabel>(panel1, "LabelM", 0, 341 - 16, 429, 16);
     message_->setAlignment(Qt::AlignCenter);
 
@@ -180,6 +198,9 @@ DialogView::DialogView(TForm1& form) : QDialog(nullptr), form_(form) {
                         sideButtons[3], sideButtons[4], list_,          ok_,
                         cancel};
     for (size_t k = 0; k + 1 < std::size(order); ++k) setTabOrder(order[k], order[k + 1]);
+    setTabOrder(cancel, tableCombos_[0]);
+    setTabOrder(tableCombos_[0], tableCombos_[1]);
+    setTabOrder(tableCombos_[1], tableCombos_[2]);
 
     connect(ok_, &QPushButton::clicked, this, [this] {
         Store();
@@ -194,6 +215,10 @@ DialogView::DialogView(TForm1& form) : QDialog(nullptr), form_(form) {
                                  : k == 1 || k == 4 ? form_.controls.ComboBox2.items
                                                     : form_.controls.ComboBox3.items))
             combos_[k]->addItem(Q(item));
+    const DialogControls::Combo* tableBoxes[] = {&form_.controls.ComboBoxT1, &form_.controls.ComboBoxT2,
+                                                 &form_.controls.ComboBoxT3};
+    for (int k = 0; k < 3; ++k)
+        for (const auto& item : tableBoxes[k]->items) tableCombos_[k]->addItem(Q(item));
     Load();
     move(form_.settings.left, form_.settings.top);
     combos_[0]->setFocus();
@@ -220,6 +245,8 @@ void DialogView::Load() {
     for (const auto& item : c.ListBox1) list_->addItem(Q(item));
     list_->setCurrentRow(c.ListBox1Index);
     message_->setText(Q(c.LabelM));
+    const DialogControls::Combo* tableBoxes[] = {&c.ComboBoxT1, &c.ComboBoxT2, &c.ComboBoxT3};
+    for (int k = 0; k < 3; ++k) tableCombos_[k]->setCurrentIndex(tableBoxes[k]->index);
 }
 
 void DialogView::Store() {
@@ -238,6 +265,8 @@ void DialogView::Store() {
     c.CheckBox3 = checks_[2]->isChecked();
     c.ListBox1Index =
         list_->currentItem() && list_->currentItem()->isSelected() ? list_->currentRow() : -1;
+    DialogControls::Combo* tableBoxes[] = {&c.ComboBoxT1, &c.ComboBoxT2, &c.ComboBoxT3};
+    for (int k = 0; k < 3; ++k) tableBoxes[k]->index = tableCombos_[k]->currentIndex();
 }
 
 void DialogView::Run(void (TForm1::*handler)()) {

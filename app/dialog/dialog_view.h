@@ -47,6 +47,7 @@ private:
     TForm1& form_;
     bool closed_ = false;
     QComboBox* combos_[6];
+    QComboBox* tableCombos_[3];  // the area table: kind, decimals, rounding
     QCheckBox* checks_[3];
     ClickLabel* swatch_;
     QListWidget* list_;
