@@ -30,7 +30,9 @@ std::wstring W(const std::u16string& s) { return std::wstring(s.begin(), s.end()
 std::u16string U(const std::wstring& s) { return std::u16string(s.begin(), s.end()); }
 
 constexpr COLORREF kBackground = RGB(192, 220, 192);
-constexpr int kClientWidth = 429, kClientHeight = 382;
+// The area table's group sits below everything else: the window is taller by
+// its height and every other control keeps its place.
+constexpr int kClientWidth = 429, kClientHeight = 382 + 60;
 constexpr int kPanel2Top = 341;
 
 enum class Kind {
@@ -86,6 +88,13 @@ enum : int {
     kButton7,
     kList,
     kMessage,
+    kGroupT,
+    kLabelT1,
+    kComboT1,
+    kLabelT2,
+    kComboT2,
+    kLabelT3,
+    kComboT3,
 };
 
 constexpr ControlSpec kControls[] = {
@@ -117,9 +126,17 @@ constexpr ControlSpec kControls[] = {
     {kMessage, Kind::Message, nullptr, 0, kPanel2Top - 16, 429, 16},
     {kOk, Kind::DefaultButton, u"ＯＫ (&Y)", 4, kPanel2Top + 4, 85, 35},
     {kCancel, Kind::Button, u"キャンセル (&N)", 100, kPanel2Top + 4, 130, 35},
+    {kGroupT, Kind::Group, u"求積表", 8, 386, 413, 50},
+    {kLabelT1, Kind::Label, u"種類", 8 + 15, 386 + 20, 30, 16},
+    {kComboT1, Kind::List, nullptr, 8 + 50, 386 + 18, 110, 24},
+    {kLabelT2, Kind::Label, u"桁数", 8 + 172, 386 + 20, 30, 16},
+    {kComboT2, Kind::List, nullptr, 8 + 207, 386 + 18, 50, 24},
+    {kLabelT3, Kind::Label, u"端数", 8 + 269, 386 + 20, 30, 16},
+    {kComboT3, Kind::List, nullptr, 8 + 304, 386 + 18, 110, 24},
 };
 
 constexpr int kComboIds[6] = {kCombo1, kCombo2, kCombo3, kCombo4, kCombo5, kCombo6};
+constexpr int kTableComboIds[3] = {kComboT1, kComboT2, kComboT3};
 constexpr int kCheckIds[3] = {kCheck1, kCheck2, kCheck3};
 
 struct Handler {
@@ -392,6 +409,11 @@ void Win32Dialog::Build() {
         for (const auto& item : boxes[k]->items)
             ::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(W(item).c_str()));
     }
+    const DialogControls::Combo* tableBoxes[] = {&d.ComboBoxT1, &d.ComboBoxT2, &d.ComboBoxT3};
+    for (int k = 0; k < 3; ++k)
+        for (const auto& item : tableBoxes[k]->items)
+            ::SendMessageW(Item(kTableComboIds[k]), CB_ADDSTRING, 0,
+                           reinterpret_cast<LPARAM>(W(item).c_str()));
 }
 
 void Win32Dialog::Load() {
@@ -424,6 +446,9 @@ void Win32Dialog::Load() {
     ::SendMessageW(list, WM_SETREDRAW, TRUE, 0);
     ::InvalidateRect(list, nullptr, TRUE);
     ::SetWindowTextW(Item(kMessage), W(c.LabelM).c_str());
+    const DialogControls::Combo* tableBoxes[] = {&c.ComboBoxT1, &c.ComboBoxT2, &c.ComboBoxT3};
+    for (int k = 0; k < 3; ++k)
+        ::SendMessageW(Item(kTableComboIds[k]), CB_SETCURSEL, WPARAM(tableBoxes[k]->index), 0);
 }
 
 void Win32Dialog::Store() {
@@ -444,6 +469,9 @@ void Win32Dialog::Store() {
     for (int k = 0; k < 3; ++k)
         *checks[k] = ::SendMessageW(Item(kCheckIds[k]), BM_GETCHECK, 0, 0) == BST_CHECKED;
     c.ListBox1Index = int(::SendMessageW(Item(kList), LB_GETCURSEL, 0, 0));  // LB_ERR is -1
+    DialogControls::Combo* tableBoxes[] = {&c.ComboBoxT1, &c.ComboBoxT2, &c.ComboBoxT3};
+    for (int k = 0; k < 3; ++k)
+        tableBoxes[k]->index = int(::SendMessageW(Item(kTableComboIds[k]), CB_GETCURSEL, 0, 0));
 }
 
 void Win32Dialog::Click(void (TForm1::*handler)()) {

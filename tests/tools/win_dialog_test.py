@@ -103,11 +103,19 @@ def main():
     display = Display()
     try:
         cases = [
-            # name, keys, JWC_TEMP.TXT afterwards, mivo.dat afterwards, mivo.lst afterwards
-            ("Escape", [["Escape"]], HOST_FILE, None, BOM + b"C=1 L=1 W=\r\n"),
-            ("Enter on the first control", [["Return"]], OK_LINE, DEFAULTS, BOM + b"C=1 L=1 W=\r\n"),
-            # Shift+Tab from the first control reaches Cancel, the last one.
-            ("Enter on Cancel", [["shift+Tab"], ["Return"]], HOST_FILE, None, BOM + b"C=1 L=1 W=\r\n"),
+            # name, keys, JWC_TEMP.TXT afterwards, mivo.dat afterwards, mivo.lst
+            # afterwards, mivo.tbl afterwards (None: no such file)
+            ("Escape", [["Escape"]], HOST_FILE, None, BOM + b"C=1 L=1 W=\r\n", None),
+            # Unchanged table choices write no mivo.tbl.
+            ("Enter on the first control", [["Return"]], OK_LINE, DEFAULTS, BOM + b"C=1 L=1 W=\r\n",
+             None),
+            # Shift+Tab from the first control goes back through the area
+            # table's three boxes (the last controls) to Cancel.
+            ("Enter on Cancel", [["shift+Tab"] * 4, ["Return"]], HOST_FILE, None,
+             BOM + b"C=1 L=1 W=\r\n", None),
+            # The table's kind: the next one down ("三斜求積表"), then OK.
+            ("Area table", [["shift+Tab"] * 3, ["Down"], ["alt+y"]], OK_LINE, DEFAULTS,
+             BOM + b"C=1 L=1 W=\r\n", BOM + b"1\r\n3\r\n0\r\n2\r\n"),
             # Type a width of 25 for the outline, register it (Enter on the
             # focused →登録), pick the new (last) entry in the list, recall it into the
             # dividing lines (←参照), then OK with its access key.
@@ -116,9 +124,9 @@ def main():
               ["shift+Tab", "shift+Tab"], ["space"], ["alt+y"]],
              OK_LINE,
              BOM + b"50\r\n50\r\n0\r\n0\r\n25\r\n0\r\n0\r\n25\r\n0\r\n0\r\n0\r\n12632256\r\n",
-             BOM + b"C=1 L=1 W=\r\nC=0 L=0 W=25\r\n"),
+             BOM + b"C=1 L=1 W=\r\nC=0 L=0 W=25\r\n", None),
         ]
-        for k, (name, keys, temp, dat, lst) in enumerate(cases):
+        for k, (name, keys, temp, dat, lst, tbl) in enumerate(cases):
             folder = tempfile.mkdtemp(prefix="mivo-windialog-")
             try:
                 with open(os.path.join(folder, "JWC_TEMP.TXT"), "wb") as f:
@@ -132,6 +140,7 @@ def main():
                 check(f"{name}: JWC_TEMP.TXT", read(folder, "JWC_TEMP.TXT"), temp)
                 check(f"{name}: mivo.dat", read(folder, "mivo.dat"), dat)
                 check(f"{name}: mivo.lst", read(folder, "mivo.lst"), lst)
+                check(f"{name}: mivo.tbl", read(folder, "mivo.tbl"), tbl)
             finally:
                 shutil.rmtree(folder, ignore_errors=True)
     finally:
