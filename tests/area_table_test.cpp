@@ -158,3 +158,20 @@ TEST(AreaTable, AppendedAfterTheUsualOutput) {
     EXPECT_NE(coordinates.find("\"X(Yn+1－Yn－1)"), std::string::npos);
     EXPECT_NE(coordinates.find("\"56.00m^u2"), std::string::npos);
 }
+
+// A triangulation that stalled leaves a rest ring: its triangles do not cover
+// the area, so the coordinate table stands in, with a note saying why.
+TEST(AreaTable, RestRingGetsTheCoordinateTable) {
+    TJGdata jg;
+    jg.S_Init();
+    TableSettings t;
+    t.kind = 1;
+    auto ring = Ring({{0, 0}, {10000, 0}, {10000, 4000}, {0, 4000}});
+    std::vector<T3pField> tris = {{0, 0, 10000, 0, 10000, 4000}};
+    DrawAreaTable(jg, t, ring, tris, 1, false, 100, 0, 0, -1);
+    const std::string out = BufferedLines(jg);
+    EXPECT_NE(out.find("\"X(Yn+1－Yn－1)"), std::string::npos);
+    EXPECT_NE(out.find("\"三角形に分割しきれないため、座標求積表で示します。"), std::string::npos);
+    EXPECT_NE(out.find("\"40.00m^u2"), std::string::npos);
+    EXPECT_EQ(out.find("\"倍面積合計"), std::string::npos);
+}

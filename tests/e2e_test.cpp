@@ -514,6 +514,42 @@ TEST(EndToEnd, NeedsNoRunTimeModules) {
 }
 #endif
 
+// The area table from mivo.tbl, in both modes: after the usual output (which
+// stays as it was), in code page 932 or UTF-8 as the host's file was.
+TEST(EndToEnd, AreaTableInBothModes) {
+    const std::string plan = "hp1 0 0\r\nhp2 10000 0\r\nhp3 10000 4000\r\nhp4 4000 4000\r\n"
+                             "hp5 4000 8000\r\nhp6 0 8000\r\n";
+    const std::string lines = "0 0 10000 0\r\n10000 0 10000 4000\r\n10000 4000 4000 4000\r\n"
+                              "4000 4000 4000 8000\r\n4000 8000 0 8000\r\n0 8000 0 0\r\n";
+    struct Case {
+        std::string input, arg, tbl;
+        std::vector<std::u16string> expected;  // lines that must follow the usual output
+    } cases[] = {
+        {plan, "1", "1\r\n3\r\n0\r\n2\r\n", {u"\"倍面積合計", u"\"111.993336", u"\"55.99m^u2", u"\"①"}},
+        {lines, "2", "1\r\n3\r\n1\r\n2\r\n", {u"\"111.993336", u"\"面積（四捨五入）", u"\"56.00m^u2"}},
+        {lines, "2", "2\r\n2\r\n2\r\n2\r\n", {u"\"X(Yn+1－Yn－1)", u"\"112.0000", u"\"56.0000m^u2"}},
+    };
+    for (auto& c : cases) {
+        for (bool bom : {false, true}) {
+            HostFolder plain, table;
+            plain.SetTemp((bom ? kBom : "") + c.input);
+            table.SetTemp((bom ? kBom : "") + c.input);
+            WriteBytes(table / "mivo.tbl", kBom + c.tbl);
+            ASSERT_EQ(plain.Run({c.arg}), 0);
+            ASSERT_EQ(table.Run({c.arg}), 0);
+            const std::string before = plain.Temp(), after = table.Temp();
+            ASSERT_GT(after.size(), before.size());
+            EXPECT_EQ(after.substr(0, before.size()), before) << c.tbl;
+            const std::string added = after.substr(before.size());
+            for (const auto& e : c.expected) {
+                const std::string line = EncodeLines(std::vector<std::u16string>{e}, bom);
+                EXPECT_NE(added.find(line.substr(bom ? 3 : 0)), std::string::npos) << U8(e) << " " << c.tbl;
+            }
+            EXPECT_EQ(ReadBytes(table / "mivo.tbl"), kBom + c.tbl);  // a run never writes it
+        }
+    }
+}
+
 // ---- Runs that end early: the host never finds its own input again, nor a
 // temporary file.
 
