@@ -29,14 +29,14 @@ struct DialogControls {
     int LabelCColor = 0;  // the swatch's background: the fill colour value
     std::vector<std::u16string> ListBox1;
     int ListBox1Index = -1;
-    std::u16string LabelM;  // message line
+    std::u16string LabelM;                     // message line
     Combo ComboBoxT1, ComboBoxT2, ComboBoxT3;  // area table: kind, decimals, rounding
 };
 
 // The item lists of the dialog's combo boxes.
-std::vector<std::u16string> ColourItems();    // 266: current, 1..9, SXF-1..256
-std::vector<std::u16string> LineTypeItems();  // 51: current, 1..9, random, double, SXF
-std::vector<std::u16string> WidthItems();     // "", 10 .. 100
+std::vector<std::u16string> ColourItems();         // 266: current, 1..9, SXF-1..256
+std::vector<std::u16string> LineTypeItems();       // 51: current, 1..9, random, double, SXF
+std::vector<std::u16string> WidthItems();          // "", 10 .. 100
 std::vector<std::u16string> TableKindItems();      // none, triangle table, coordinate table
 std::vector<std::u16string> TableDecimalsItems();  // 2, 3
 std::vector<std::u16string> TableRoundingItems();  // truncate, half up, none

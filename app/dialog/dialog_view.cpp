@@ -215,8 +215,8 @@ DialogView::DialogView(TForm1& form) : QDialog(nullptr), form_(form) {
                                  : k == 1 || k == 4 ? form_.controls.ComboBox2.items
                                                     : form_.controls.ComboBox3.items))
             combos_[k]->addItem(Q(item));
-    const DialogControls::Combo* tableBoxes[] = {&form_.controls.ComboBoxT1, &form_.controls.ComboBoxT2,
-                                                 &form_.controls.ComboBoxT3};
+    const DialogControls::Combo* tableBoxes[] = {
+        &form_.controls.ComboBoxT1, &form_.controls.ComboBoxT2, &form_.controls.ComboBoxT3};
     for (int k = 0; k < 3; ++k)
         for (const auto& item : tableBoxes[k]->items) tableCombos_[k]->addItem(Q(item));
     Load();

@@ -11,11 +11,10 @@
 #define NOMINMAX
 #endif
 // windows.h first: the others build on its types.
-#include <windows.h>
-
 #include <commctrl.h>
 #include <commdlg.h>
 #include <imm.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <optional>
