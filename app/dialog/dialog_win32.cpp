@@ -11,10 +11,12 @@
 #define NOMINMAX
 #endif
 // windows.h first: the others build on its types.
+// clang-format off
+#include <windows.h>
 #include <commctrl.h>
 #include <commdlg.h>
 #include <imm.h>
-#include <windows.h>
+// clang-format on
 
 #include <algorithm>
 #include <optional>
