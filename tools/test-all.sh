@@ -14,7 +14,12 @@ trap stop_wine EXIT
 for preset in default asan windows; do
   cmake --preset "$preset"
   cmake --build --preset "$preset" -j "$jobs"
-  ctest --preset "$preset" -j "$jobs"
+  # Under wine a program now and then fails to start at all (no output, an
+  # error exit) while another one brings its wineserver up: a Windows test
+  # that fails gets one more run, so that only a failure that repeats counts.
+  repeat=""
+  [ "$preset" = windows ] && repeat="--repeat until-pass:2"
+  ctest --preset "$preset" -j "$jobs" $repeat
 done
 # The library's reference: an undocumented public member fails it.
 cmake --build --preset default --target docs
