@@ -174,3 +174,36 @@ TEST_F(DialogFixture, CloseWritesAreIndependent) {
     EXPECT_TRUE(std::filesystem::exists(dir / "mivo.dat"));
     EXPECT_EQ(ReadBytes(dir / "JWC_TEMP.TXT").substr(0, 2), "h#");
 }
+
+// The area table's choices: their own file, written by OK only when one of
+// them changed; a hand-edited file's values fill the boxes.
+TEST_F(DialogFixture, AreaTableChoices) {
+    Open();
+    auto& c = form.controls;
+    EXPECT_EQ(c.ComboBoxT1.items, TableKindItems());
+    EXPECT_EQ(c.ComboBoxT1.index, 0);  // none
+    EXPECT_EQ(c.ComboBoxT2.index, 1);  // 3 decimals
+    EXPECT_EQ(c.ComboBoxT3.index, 0);  // truncate
+    ASSERT_TRUE(form.Button1Click());
+    form.FormClose();
+    EXPECT_FALSE(std::filesystem::exists(dir / "mivo.tbl"));
+
+    WriteBytes(dir / "mivo.tbl", "2\r\n2\r\n1\r\n7\r\n");
+    form = TForm1();
+    Open();
+    EXPECT_EQ(c.ComboBoxT1.index, 2);
+    EXPECT_EQ(c.ComboBoxT2.index, 0);
+    EXPECT_EQ(c.ComboBoxT3.index, 1);
+    c.ComboBoxT1.index = 1;
+    form.Button2Click();  // Cancel: nothing written
+    form.FormClose();
+    EXPECT_EQ(ReadBytes(dir / "mivo.tbl"), "2\r\n2\r\n1\r\n7\r\n");
+
+    form = TForm1();
+    Open();
+    c.ComboBoxT1.index = 1;
+    c.ComboBoxT3.index = -1;  // no selection: the value stays
+    ASSERT_TRUE(form.Button1Click());
+    form.FormClose();
+    EXPECT_EQ(ReadBytes(dir / "mivo.tbl"), kBom + "1\r\n2\r\n1\r\n7\r\n");  // line type kept
+}
