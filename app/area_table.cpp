@@ -6,31 +6,6 @@
 #include "exchange/JwwGaibu.h"
 #include "measure/area.h"
 #include "util/text.h"
-#include "util/textfile.h"
-
-// ---- Settings file ---------------------------------------------------------------
-
-TableSettings ReadTableSettings(const std::filesystem::path& tblFile) {
-    TableSettings t;
-    auto reader = LineReader::Open(tblFile);
-    if (!reader) return t;
-    reader->LimitLineLength(65536);
-    std::u16string line;
-    int values[4] = {t.kind, t.decimals, t.rounding, t.ltp};
-    for (int k = 0; k < 4 && reader->Next(line); ++k) values[k] = TextToInt(line);
-    // A value outside its choices means the default, as an unreadable file does.
-    if (values[0] >= 0 && values[0] <= 2) t.kind = values[0];
-    if (values[1] == 2 || values[1] == 3) t.decimals = values[1];
-    if (values[2] >= 0 && values[2] <= 2) t.rounding = values[2];
-    t.ltp = values[3];
-    return t;
-}
-
-bool WriteTableSettings(const std::filesystem::path& tblFile, const TableSettings& t) {
-    return WriteFileReplacing(tblFile, EncodeLines({IntToText(t.kind), IntToText(t.decimals),
-                                                    IntToText(t.rounding), IntToText(t.ltp)},
-                                                   true));
-}
 
 // ---- Exact decimals ----------------------------------------------------------------
 
@@ -180,11 +155,7 @@ namespace {
 // The host's current text style in drawing units.
 struct TextSize {
     double w, h, d;  // character width (full-width), height, spacing
-    double Width(std::u16string_view s) const {
-        double units = 0;
-        for (char16_t c : s) units += IsHalfWidthUnit(c) ? 0.5 : 1.0;
-        return units * w + (s.empty() ? 0 : double(s.size() - 1) * d);
-    }
+    double Width(std::u16string_view s) const { return HostTextWidth(s, w, d); }
 };
 
 TextSize CurrentTextSize(const TJGdata& jg, double s) {
@@ -251,15 +222,15 @@ void DrawAreaTable(TJGdata& jg, const TableSettings& t, const std::vector<T1paFi
     widen(table.header);
     for (const auto& r : table.rows) widen(r);
     for (const auto& f : table.footer) widths[3] = std::max(widths[3], ts.Width(f[1]) + ts.w);
-    double labelWidth = 0;  // footer labels span the first three columns
+    // Footer labels span the first three columns, the note all four: the
+    // last column of each span takes what is missing.
+    double labelWidth = 0;
     for (const auto& f : table.footer) labelWidth = std::max(labelWidth, ts.Width(f[0]) + ts.w);
-    if (widths[0] + widths[1] + widths[2] < labelWidth)
-        widths[2] += labelWidth - (widths[0] + widths[1] + widths[2]);
-    double total = 0;
-    for (double w : widths) total += w;
-    if (!table.note.empty()) total = std::max(total, ts.Width(table.note) + ts.w);
-    if (total > widths[0] + widths[1] + widths[2] + widths[3])
-        widths[3] = total - widths[0] - widths[1] - widths[2];
+    widths[2] += std::max(0.0, labelWidth - (widths[0] + widths[1] + widths[2]));
+    if (!table.note.empty())
+        widths[3] += std::max(
+            0.0, ts.Width(table.note) + ts.w - (widths[0] + widths[1] + widths[2] + widths[3]));
+    const double total = widths[0] + widths[1] + widths[2] + widths[3];
 
     const double left = maxX + row, top = maxY;
     const size_t gridRows = 1 + table.rows.size();

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,7 +13,8 @@
 
 class TJGdata;
 
-// The table's settings: a file of their own beside the executable (".tbl").
+// The table's settings: a file of their own beside the executable (".tbl",
+// read and written in app/settings).
 struct TableSettings {
     int kind = 0;      // 0 none, 1 triangle table, 2 coordinate table
     int decimals = 3;  // of lengths and coordinates in metres: 2 or 3
@@ -22,11 +22,6 @@ struct TableSettings {
     int ltp = 2;       // line type of the height lines: a position in the line-type list
     bool operator==(const TableSettings&) const = default;
 };
-
-// Defaults where the file gives nothing or a value outside its choices.
-TableSettings ReadTableSettings(const std::filesystem::path& tblFile);
-// Four lines, UTF-8 with byte-order mark, CR LF.
-bool WriteTableSettings(const std::filesystem::path& tblFile, const TableSettings& t);
 
 // An exact decimal: units / 10^places.
 __extension__ typedef __int128 DecimalUnits;

@@ -1,21 +1,17 @@
 #include "app/settings.h"
 
-#include "util/platform.h"
 #include "util/text.h"
 #include "util/textfile.h"
 
 Settings ReadSettings(const std::filesystem::path& datFile) {
     Settings s;
-    auto reader = LineReader::Open(datFile);  // regular files only: never a pipe
-    if (!reader) return s;
-    // Only the first twelve lines count, and no number text comes near this
-    // length: a huge hand-edited file costs no more than a small one.
-    reader->LimitLineLength(65536);
+    auto lines = ReadLeadingLines(datFile, 12);
+    if (!lines) return s;
     auto& d = s.draw;
     int* ints[] = {&s.left, &s.top, &d.col1, &d.ltp1, &d.wid1, &d.col2, &d.ltp2, &d.wid2};
     bool* bools[] = {&d.chk1, &d.chk2, &d.chk3};
-    std::u16string line;
-    for (size_t k = 0; k < 12 && reader->Next(line); ++k) {
+    for (size_t k = 0; k < lines->size(); ++k) {
+        const std::u16string& line = (*lines)[k];
         if (k < 8) {
             *ints[k] = TextToInt(line);
         } else if (k < 11) {
@@ -48,4 +44,24 @@ std::vector<std::u16string> ReadAttributeList(const std::filesystem::path& file)
 bool WriteAttributeList(const std::filesystem::path& file,
                         const std::vector<std::u16string>& items) {
     return WriteFileReplacing(file, EncodeLines(items, true));
+}
+
+TableSettings ReadTableSettings(const std::filesystem::path& tblFile) {
+    TableSettings t;
+    auto lines = ReadLeadingLines(tblFile, 4);
+    if (!lines) return t;
+    int values[4] = {t.kind, t.decimals, t.rounding, t.ltp};
+    for (size_t k = 0; k < lines->size(); ++k) values[k] = TextToInt((*lines)[k]);
+    // A value outside its choices means the default, as an unreadable file does.
+    if (values[0] >= 0 && values[0] <= 2) t.kind = values[0];
+    if (values[1] == 2 || values[1] == 3) t.decimals = values[1];
+    if (values[2] >= 0 && values[2] <= 2) t.rounding = values[2];
+    t.ltp = values[3];
+    return t;
+}
+
+bool WriteTableSettings(const std::filesystem::path& tblFile, const TableSettings& t) {
+    return WriteFileReplacing(tblFile, EncodeLines({IntToText(t.kind), IntToText(t.decimals),
+                                                    IntToText(t.rounding), IntToText(t.ltp)},
+                                                   true));
 }

@@ -1,5 +1,6 @@
-// The two files beside the executable that carry the user's choices from one
-// run to the next: the settings file (twelve lines) and the attribute list.
+// The files beside the executable that carry the user's choices from one run
+// to the next: the settings file (twelve lines), the attribute list and the
+// area table's settings.
 #pragma once
 
 #include <filesystem>
@@ -24,3 +25,8 @@ bool WriteSettings(const std::filesystem::path& datFile, const Settings& s);
 std::vector<std::u16string> ReadAttributeList(const std::filesystem::path& file);
 bool WriteAttributeList(const std::filesystem::path& file,
                         const std::vector<std::u16string>& items);
+
+// The area table's settings: four lines, read with the settings file's rules;
+// a value outside its choices means the default. Written as the settings file is.
+TableSettings ReadTableSettings(const std::filesystem::path& tblFile);
+bool WriteTableSettings(const std::filesystem::path& tblFile, const TableSettings& t);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/run_modes.h"
+#include "app/settings.h"
 #include "exchange/JwwGaibu.h"
 #include "tests/test_util.h"
 #include "util/textfile.h"

@@ -42,4 +42,12 @@ inline bool IsHalfWidthUnit(char16_t u) {
     return (u >= 0x20 && u <= 0x7E) || (u >= 0xFF61 && u <= 0xFF9F);
 }
 
+// The width the host gives a text: each character the style's width w, a
+// half-width one half of it, and the spacing d between characters.
+inline double HostTextWidth(std::u16string_view s, double w, double d) {
+    double units = 0;
+    for (char16_t c : s) units += IsHalfWidthUnit(c) ? 0.5 : 1.0;
+    return units * w + (s.empty() ? 0 : double(s.size() - 1) * d);
+}
+
 int MakeRGB(int r, int g, int b);

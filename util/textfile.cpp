@@ -13,6 +13,17 @@ std::optional<TextLines> ReadTextLines(const std::filesystem::path& path) {
     return out;
 }
 
+std::optional<std::vector<std::u16string>> ReadLeadingLines(const std::filesystem::path& path,
+                                                            size_t count) {
+    auto reader = LineReader::Open(path);
+    if (!reader) return std::nullopt;
+    reader->LimitLineLength(65536);  // no number text comes near this length
+    std::vector<std::u16string> lines;
+    std::u16string line;
+    while (lines.size() < count && reader->Next(line)) lines.push_back(line);
+    return lines;
+}
+
 // ---- LineReader ----
 
 namespace {

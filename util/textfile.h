@@ -53,6 +53,11 @@ struct TextLines {
 
 // Reads a text file with byte-order-mark detection and splits it into lines.
 std::optional<TextLines> ReadTextLines(const std::filesystem::path& path);
+// The first `count` lines of a small settings file, each cut at 64 KiB: a huge
+// hand-edited file costs no more than a small one. Nothing when the path is
+// not a regular file (a pipe must not block) or cannot be opened.
+std::optional<std::vector<std::u16string>> ReadLeadingLines(const std::filesystem::path& path,
+                                                            size_t count);
 
 // Every line followed by CR LF, in UTF-8 after a byte-order mark or in the
 // ANSI code page without one.

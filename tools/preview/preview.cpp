@@ -246,9 +246,7 @@ private:
         p_.rotate(-std::atan2(t.y2, t.x2) * 180 / 3.14159265358979323846);
         // The host gives every character its style's width (half of it to a
         // half-width one): the text is stretched to that width.
-        double units = 0;
-        for (char16_t c : t.st) units += IsHalfWidthUnit(c) ? 0.5 : 1.0;
-        const double width = (units * t.mw + double(std::max<size_t>(t.st.size(), 1) - 1) * t.md) * ds_ * v_.scale;
+        const double width = HostTextWidth(t.st, t.mw, t.md) * ds_ * v_.scale;
         const double natural = QFontMetricsF(f).horizontalAdvance(Q(t.st));
         if (t.mw > 0 && natural > 0 && width > 0) p_.scale(width / natural, 1);
         DrawWithScripts(Q(t.st), f);
