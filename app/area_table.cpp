@@ -5,6 +5,7 @@
 
 #include "exchange/JwwGaibu.h"
 #include "measure/area.h"
+#include "measure/curves.h"
 #include "util/text.h"
 
 // ---- Exact decimals ----------------------------------------------------------------
@@ -15,6 +16,12 @@ DecimalUnits Pow10(int n) {
     DecimalUnits p = 1;
     while (n-- > 0) p *= 10;
     return p;
+}
+
+// A value rounded half away from zero to `places` decimals.
+Decimal Rounded(double value, int places) {
+    return {DecimalUnits(static_cast<long long>(std::round(value * double(Pow10(places))))),
+            places};
 }
 
 // The same number with `places` places (never fewer than it has).
@@ -98,19 +105,70 @@ namespace {
 
 std::u16string AreaWithUnit(Decimal a) { return DecimalText(a) + u"m^u2"; }
 
-void AddFooter(AreaTable& table, std::u16string_view doubledLabel, const TableSettings& t) {
+// Footer rows for the table's doubled area; with segments, its two parts first.
+void AddFooter(AreaTable& table, std::u16string_view doubledLabel, const TableSettings& t,
+               std::u16string_view partLabel, Decimal segments) {
+    if (!table.segmentRows.empty()) {
+        table.footer.push_back({std::u16string(partLabel), DecimalText(table.doubledArea)});
+        table.footer.push_back({u"弓形 倍面積計", DecimalText(segments)});
+        table.doubledArea = table.doubledArea + segments;
+    }
     const Decimal area = Half(table.doubledArea);
-    table.footer = {{std::u16string(doubledLabel), DecimalText(table.doubledArea)},
-                    {u"面積（倍面積÷２）", DecimalText(area)},
-                    {t.rounding == 0   ? u"面積（切捨て）"
-                     : t.rounding == 1 ? u"面積（四捨五入）"
-                                       : u"面積",
-                     AreaWithUnit(RoundArea(area, t.rounding))}};
+    table.footer.push_back({std::u16string(doubledLabel), DecimalText(table.doubledArea)});
+    table.footer.push_back({u"面積（倍面積÷２）", DecimalText(area)});
+    table.footer.push_back({t.rounding == 0   ? u"面積（切捨て）"
+                            : t.rounding == 1 ? u"面積（四捨五入）"
+                                              : u"面積",
+                            AreaWithUnit(RoundArea(area, t.rounding))});
 }
+
+// The segments' rows, numbered from `first`; their doubled areas' sum.
+Decimal AddSegments(AreaTable& table, const std::vector<ArcSegment>& segments, int first,
+                    const TableSettings& t, std::u16string (*number)(int)) {
+    Decimal sum{0, 2 * t.decimals};
+    if (segments.empty()) return sum;
+    table.segmentHeader = {u"弓形", u"半径", u"中心角", u"弦長", u"倍面積 r²(θ－sinθ)"};
+    for (size_t k = 0; k < segments.size(); ++k) {
+        const SegmentFigures f = SegmentRow(segments[k], t.decimals);
+        sum = sum + f.doubled;
+        const std::u16string radius =
+            f.ellipse ? DecimalText(f.a) + u"×" + DecimalText(f.b) : DecimalText(f.a);
+        table.segmentRows.push_back({number(first + int(k)), radius,
+                                     DecimalText(f.angle) + u"°", DecimalText(f.chord),
+                                     DecimalText(f.doubled)});
+    }
+    return sum;
+}
+
+std::u16string VertexNumber(int k) { return IntToText(k); }
 
 }  // namespace
 
-AreaTable TriangleTable(const std::vector<T3pField>& tris, int tn, const TableSettings& t) {
+SegmentFigures SegmentRow(const ArcSegment& seg, int decimals) {
+    SegmentFigures f;
+    const double a = std::fabs(seg.arc.a), b = std::fabs(seg.arc.b);
+    f.ellipse = a != b;
+    f.a = MetresFromMm(a, decimals);
+    f.b = MetresFromMm(b, decimals);
+    f.angle = Rounded(std::fabs(seg.arc.dt) * 180 / 3.14159265358979323846, decimals);
+    f.chord = MetresFromMm(std::hypot(seg.to.x - seg.from.x, seg.to.y - seg.from.y), decimals);
+    auto value = [](Decimal d) {
+        long double v = static_cast<long double>(static_cast<long long>(d.units));
+        for (int k = 0; k < d.places; ++k) v /= 10;
+        return v;
+    };
+    const long double theta = value(f.angle) * 3.14159265358979323846264338L / 180;
+    const long double ab = f.ellipse ? value(f.a) * value(f.b) : value(f.a) * value(f.a);
+    long double doubled = ab * (theta - std::sin(theta));
+    if (seg.area2 < 0) doubled = -doubled;
+    long double scaled = doubled;
+    for (int k = 0; k < 2 * decimals; ++k) scaled *= 10;
+    f.doubled = {DecimalUnits(static_cast<long long>(std::llround(scaled))), 2 * decimals};
+    return f;
+}
+
+AreaTable TriangleTable(const std::vector<T3pField>& tris, int tn, const TableSettings& t,
+                        const std::vector<ArcSegment>& segments) {
     AreaTable table;
     table.header = {u"番号", u"底辺", u"高さ", u"倍面積"};
     table.doubledArea = {0, 2 * t.decimals};
@@ -123,11 +181,13 @@ AreaTable TriangleTable(const std::vector<T3pField>& tris, int tn, const TableSe
         table.rows.push_back(
             {TriangleNumber(i + 1), DecimalText(base), DecimalText(height), DecimalText(doubled)});
     }
-    AddFooter(table, u"倍面積合計", t);
+    const Decimal arcs = AddSegments(table, segments, tn + 1, t, TriangleNumber);
+    AddFooter(table, u"倍面積合計", t, u"三角形 倍面積計", arcs);
     return table;
 }
 
-AreaTable CoordinateTable(const std::vector<T1paField>& ring, const TableSettings& t) {
+AreaTable CoordinateTable(const std::vector<T1paField>& ring, const TableSettings& t,
+                          const std::vector<ArcSegment>& segments) {
     AreaTable table;
     table.header = {u"点", u"X", u"Y", u"X(Yn+1－Yn－1)"};
     const size_t n = ring.size() > 1 ? ring.size() - 1 : 0;  // the closing point repeats the first
@@ -144,7 +204,8 @@ AreaTable CoordinateTable(const std::vector<T1paField>& ring, const TableSetting
             {IntToText(int(i + 1)), DecimalText(xs[i]), DecimalText(ys[i]), DecimalText(term)});
     }
     table.doubledArea = Abs(sum);  // a clockwise ring sums to the negative
-    AddFooter(table, u"倍面積", t);
+    const Decimal arcs = AddSegments(table, segments, int(n) + 1, t, VertexNumber);
+    AddFooter(table, u"倍面積", t, u"座標 倍面積", arcs);
     return table;
 }
 
@@ -174,22 +235,27 @@ constexpr double kRowHeight = 2.0;  // in text heights
 
 }  // namespace
 
-void DrawAreaTable(TJGdata& jg, const TableSettings& t, const std::vector<T1paField>& ring,
-                   const std::vector<T3pField>& tris, int tn, bool complete, double s, int col,
+void DrawAreaTable(TJGdata& jg, const TableSettings& t, const Measurement& m, double s, int col,
                    int ltp, int wid) {
     if (t.kind != 1 && t.kind != 2) return;
+    const auto& ring = m.ring;
+    const auto& tris = m.triangulation.triangles;
+    const int tn = int(tris.size());
+    const bool complete = m.triangulation.Complete();
     const bool triangles = t.kind == 1 && complete;
-    AreaTable table = triangles ? TriangleTable(tris, tn, t) : CoordinateTable(ring, t);
+    AreaTable table = triangles ? TriangleTable(tris, tn, t, m.segments)
+                                : CoordinateTable(ring, t, m.segments);
     if (t.kind == 1 && !complete)
         table.note = u"三角形に分割しきれないため、座標求積表で示します。";
 
     const TextSize ts = CurrentTextSize(jg, s);
-    auto text = [&](double x, double y, std::u16string_view m) { jg.S_Text(0, x, y, 1, 0, m); };
+    auto text = [&](double x, double y, std::u16string_view str) { jg.S_Text(0, x, y, 1, 0, str); };
     jg.S_Font(jg.CurFont);
     jg.S_Mjs(0, ts.w / s, ts.h / s, ts.d / s, col, 1);
     jg.S_Mbs(0);
 
-    // In the figure: height lines and triangle numbers, or vertex numbers.
+    // In the figure: height lines and triangle numbers, or vertex numbers;
+    // then the segments' numbers beside their centroid marks.
     if (triangles) {
         jg.S_Col(col, 1);
         jg.S_Ltp(t.ltp, 1);
@@ -199,28 +265,37 @@ void DrawAreaTable(TJGdata& jg, const TableSettings& t, const std::vector<T1paFi
             jg.S_Line(bh.apexX, bh.apexY, bh.footX, bh.footY);
         }
         for (int i = 0; i < tn; ++i) {
-            const auto& tr = tris[size_t(i)];
-            double cx, cy, area;
-            TriangleCentroid(tr.x1, tr.y1, tr.x2, tr.y2, tr.x3, tr.y3, cx, cy, area);
-            const std::u16string number = TriangleNumber(i + 1);
-            text(cx + ts.w / 2, cy + ts.h / 4, number);  // beside the centroid mark
+            const auto& c = m.centroids[size_t(i)];
+            text(c.x + ts.w / 2, c.y + ts.h / 4, TriangleNumber(i + 1));  // beside the centroid mark
         }
     } else {
         for (size_t i = 0; i + 1 < ring.size(); ++i)
             text(ring[i].x + ts.w / 2, ring[i].y + ts.h / 2, IntToText(int(i + 1)));
     }
+    for (size_t k = 0; k < table.segmentRows.size(); ++k) {
+        const auto& c = m.segments[k].centroid;
+        text(c.x + ts.w / 2, c.y + ts.h / 4, table.segmentRows[k][0]);
+    }
+
+    // The figure's extent: the ring, and the arcs that bulge beyond it.
+    double maxX = -HUGE_VAL, maxY = -HUGE_VAL;
+    for (const auto& p : ring) maxX = std::max(maxX, p.x), maxY = std::max(maxY, p.y);
+    for (const auto& seg : m.segments) {
+        const Box b = CurveBox(ArcCurve(seg.arc, seg.from, seg.to));
+        maxX = std::max(maxX, b.x1), maxY = std::max(maxY, b.y1);
+    }
 
     // The grid: columns as wide as their widest text and a character more.
-    double maxX = ring[0].x, maxY = ring[0].y;
-    for (const auto& p : ring) maxX = std::max(maxX, p.x), maxY = std::max(maxY, p.y);
     const double row = kRowHeight * ts.h;
-    std::vector<double> widths(4, 0);
-    auto widen = [&](const std::vector<std::u16string>& cells) {
-        for (size_t c = 0; c < cells.size() && c < widths.size(); ++c)
-            widths[c] = std::max(widths[c], ts.Width(cells[c]) + ts.w);
+    std::vector<double> widths(4, 0), segWidths(5, 0);
+    auto widen = [&](std::vector<double>& w, const std::vector<std::u16string>& cells) {
+        for (size_t c = 0; c < cells.size() && c < w.size(); ++c)
+            w[c] = std::max(w[c], ts.Width(cells[c]) + ts.w);
     };
-    widen(table.header);
-    for (const auto& r : table.rows) widen(r);
+    widen(widths, table.header);
+    for (const auto& r : table.rows) widen(widths, r);
+    widen(segWidths, table.segmentHeader);
+    for (const auto& r : table.segmentRows) widen(segWidths, r);
     for (const auto& f : table.footer) widths[3] = std::max(widths[3], ts.Width(f[1]) + ts.w);
     // Footer labels span the first three columns, the note all four: the
     // last column of each span takes what is missing.
@@ -230,11 +305,21 @@ void DrawAreaTable(TJGdata& jg, const TableSettings& t, const std::vector<T1paFi
     if (!table.note.empty())
         widths[3] += std::max(
             0.0, ts.Width(table.note) + ts.w - (widths[0] + widths[1] + widths[2] + widths[3]));
-    const double total = widths[0] + widths[1] + widths[2] + widths[3];
+    double total = widths[0] + widths[1] + widths[2] + widths[3];
+    const bool arcs = !table.segmentRows.empty();
+    if (arcs) {
+        // Both sections end at the same right edge.
+        const double segTotal = segWidths[0] + segWidths[1] + segWidths[2] + segWidths[3] + segWidths[4];
+        if (segTotal > total) widths[3] += segTotal - total;
+        segWidths[4] += std::max(0.0, total - segTotal);
+        total = std::max(total, segTotal);
+    }
 
     const double left = maxX + row, top = maxY;
     const size_t gridRows = 1 + table.rows.size();
-    const size_t allRows = gridRows + table.footer.size() + (table.note.empty() ? 0 : 1);
+    const size_t segRows = arcs ? 1 + table.segmentRows.size() : 0;
+    const size_t allRows =
+        gridRows + segRows + table.footer.size() + (table.note.empty() ? 0 : 1);
     const double bottom = top - double(allRows) * row;
     jg.S_Col(col, 1);
     jg.S_Ltp(ltp, 1);
@@ -243,27 +328,52 @@ void DrawAreaTable(TJGdata& jg, const TableSettings& t, const std::vector<T1paFi
         jg.S_Line(left, top - double(r) * row, left + total, top - double(r) * row);
     jg.S_Line(left, top, left, bottom);
     jg.S_Line(left + total, top, left + total, bottom);
+    auto rowY = [&](size_t r) { return top - double(r) * row; };
     double x = left;
     for (size_t c = 0; c + 1 < widths.size(); ++c) {
         x += widths[c];
         // Between every column in the header and the rows; in the footer only
         // before the values.
-        const double lowest = c == 2 ? top - double(gridRows + table.footer.size()) * row
-                                     : top - double(gridRows) * row;
-        jg.S_Line(x, top, x, lowest);
+        const size_t lowest = c == 2 && !arcs ? gridRows + table.footer.size() : gridRows;
+        jg.S_Line(x, top, x, rowY(lowest));
+    }
+    if (arcs) {
+        x = left;
+        for (size_t c = 0; c + 1 < segWidths.size(); ++c) {
+            x += segWidths[c];
+            jg.S_Line(x, rowY(gridRows), x, rowY(gridRows + segRows));
+        }
+        const double valueX = left + widths[0] + widths[1] + widths[2];
+        jg.S_Line(valueX, rowY(gridRows + segRows),
+                  valueX, rowY(gridRows + segRows + table.footer.size()));
     }
 
-    auto cell = [&](size_t r, size_t c, std::u16string_view m) {
+    auto cellAt = [&](size_t r, double cx, std::u16string_view str) {
+        text(cx, top - double(r + 1) * row + (row - ts.h) / 2, str);
+    };
+    auto cell = [&](size_t r, size_t c, std::u16string_view str) {
         double cx = left + ts.w / 2;
         for (size_t k = 0; k < c; ++k) cx += widths[k];
-        text(cx, top - double(r + 1) * row + (row - ts.h) / 2, m);
+        cellAt(r, cx, str);
     };
     for (size_t c = 0; c < table.header.size(); ++c) cell(0, c, table.header[c]);
     for (size_t r = 0; r < table.rows.size(); ++r)
         for (size_t c = 0; c < table.rows[r].size(); ++c) cell(r + 1, c, table.rows[r][c]);
+    if (arcs) {
+        auto segCell = [&](size_t r, size_t c, std::u16string_view str) {
+            double cx = left + ts.w / 2;
+            for (size_t k = 0; k < c; ++k) cx += segWidths[k];
+            cellAt(gridRows + r, cx, str);
+        };
+        for (size_t c = 0; c < table.segmentHeader.size(); ++c)
+            segCell(0, c, table.segmentHeader[c]);
+        for (size_t r = 0; r < table.segmentRows.size(); ++r)
+            for (size_t c = 0; c < table.segmentRows[r].size(); ++c)
+                segCell(r + 1, c, table.segmentRows[r][c]);
+    }
     for (size_t f = 0; f < table.footer.size(); ++f) {
-        cell(gridRows + f, 0, table.footer[f][0]);
-        cell(gridRows + f, 3, table.footer[f][1]);
+        cell(gridRows + segRows + f, 0, table.footer[f][0]);
+        cell(gridRows + segRows + f, 3, table.footer[f][1]);
     }
     if (!table.note.empty()) cell(allRows - 1, 0, table.note);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "measure/fields.h"
+#include "measure/figure.h"
 
 class TJGdata;
 
@@ -42,11 +43,14 @@ Decimal RoundArea(Decimal a, int rounding);
 // "-12.340": every place shown, "." as the decimal point, no grouping.
 std::u16string DecimalText(Decimal d);
 
-// The table as texts: a header, one row per triangle or vertex, footer rows
-// (label and value), and an optional note row.
+// The table as texts: a header, one row per triangle or vertex, for a figure
+// with arcs a second header and one row per segment, footer rows (label and
+// value), and an optional note row.
 struct AreaTable {
     std::vector<std::u16string> header;
     std::vector<std::vector<std::u16string>> rows;
+    std::vector<std::u16string> segmentHeader;
+    std::vector<std::vector<std::u16string>> segmentRows;
     std::vector<std::vector<std::u16string>> footer;
     std::u16string note;
     Decimal doubledArea;
@@ -65,15 +69,29 @@ struct BaseAndHeight {
 };
 BaseAndHeight TriangleBaseAndHeight(const T3pField& t);
 
-AreaTable TriangleTable(const std::vector<T3pField>& tris, int tn, const TableSettings& t);
+// One segment's row, numbered on from the triangles or vertices: its radius
+// (or its two semi-axes), its angle in degrees (for an ellipse the span of
+// the angle measured on its circle), its chord, and its doubled area
+// r²(θ − sin θ) (a·b·(θ − sin θ)), negative where it is cut away. The radius
+// and the angle are rounded first and the doubled area computed from them,
+// to the places of a doubled area, so that a calculator gives the same.
+struct SegmentFigures {
+    Decimal a, b, angle, chord, doubled;
+    bool ellipse = false;
+};
+SegmentFigures SegmentRow(const ArcSegment& seg, int decimals);
+
+AreaTable TriangleTable(const std::vector<T3pField>& tris, int tn, const TableSettings& t,
+                        const std::vector<ArcSegment>& segments = {});
 // `ring` is closed: its last point repeats the first.
-AreaTable CoordinateTable(const std::vector<T1paField>& ring, const TableSettings& t);
+AreaTable CoordinateTable(const std::vector<T1paField>& ring, const TableSettings& t,
+                          const std::vector<ArcSegment>& segments = {});
 
 // Draws the table after the figure's output: the height lines and numbers of
-// the triangles, or the vertex numbers; then the grid and its texts to the
-// right of the ring's bounding box. A triangulation that left a rest ring
-// gets the coordinate table with a note instead: its triangles do not cover
-// the area. `s` is the drawing scale; col, ltp, wid those of the dividing lines.
-void DrawAreaTable(TJGdata& jg, const TableSettings& t, const std::vector<T1paField>& ring,
-                   const std::vector<T3pField>& tris, int tn, bool complete, double s, int col,
+// the triangles, or the vertex numbers, and the segments' numbers; then the
+// grid and its texts to the right of the figure's bounding box. A
+// triangulation that left a rest ring gets the coordinate table with a note
+// instead: its triangles do not cover the area. `s` is the drawing scale;
+// col, ltp, wid those of the dividing lines.
+void DrawAreaTable(TJGdata& jg, const TableSettings& t, const Measurement& m, double s, int col,
                    int ltp, int wid);

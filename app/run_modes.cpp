@@ -5,10 +5,10 @@
 #include <cstdint>
 
 #include "exchange/JwwGaibu.h"
+#include "exchange/arc_record.h"
 #include "measure/area.h"
 #include "measure/geometry.h"
 #include "measure/polygon.h"
-#include "measure/triangulate.h"
 #include "util/text.h"
 
 namespace {
@@ -25,78 +25,91 @@ constexpr char16_t kNoLines[] = u"線を選択して下さい。";
 constexpr char16_t kNotClosed[] = u"閉図形を選択して下さい。";
 constexpr char16_t kTooLarge[] = u"数値が大きすぎて計算できません。";
 
-bool Finite(double x, double y) { return std::isfinite(x) && std::isfinite(y); }
+// How far the filling's outer edges may stray from an arc: 0.05 mm on paper.
+constexpr double kFillDeviation = 0.05;
 
-// Validates the prepared ring, triangulates it and emits the drawing; the
-// outline only for indicated points, since selected lines already are one.
-void MeasureRing(TJGdata& jg, const DrawSettings& st, const std::vector<T1paField>& ring, int k,
-                 double s, bool drawOutline) {
-    if (k <= 3) return jg.S_Comment(kTooFewPoints);
-    // Coordinates that overflowed on the way to the drawing scale, or whose
-    // area or centroid would, must never reach the host as numbers.
-    for (int j = 0; j < k; ++j)
-        if (!Finite(ring[size_t(j)].x, ring[size_t(j)].y)) return jg.S_Comment(kTooLarge);
-    if (!IsSimplePolygon(k, ring, s)) return jg.S_Comment(kSelfIntersecting);
+bool Finite(const T1paField& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
-    std::vector<T2pField> lines(static_cast<size_t>(k));
-    std::vector<T3pField> tris(static_cast<size_t>(k));
-    std::vector<T1paField> rest;
-    int ln = 0, tn = 0;
-    Triangulate(k, ring, s, lines, ln, tris, tn, &rest, true);
-    double A, X, Y;
-    PolygonCentroid(tn, tris, A, X, Y, rest.empty() ? nullptr : &rest);
-    std::vector<T1paField> marks;
-    if (!st.chk2) {
-        marks.resize(size_t(tn));
-        for (int i = 0; i < tn; ++i) {
-            const auto& t = tris[size_t(i)];
-            double ta;
-            TriangleCentroid(t.x1, t.y1, t.x2, t.y2, t.x3, t.y3, marks[size_t(i)].x,
-                             marks[size_t(i)].y, ta);
-            if (!Finite(marks[size_t(i)].x, marks[size_t(i)].y)) return jg.S_Comment(kTooLarge);
-        }
+// The drawing of a measurement; the outline only for indicated points, since
+// selected lines already are one. Arcs add their chords to the dividing
+// lines and their segments' centroids to the triangles'.
+void DrawMeasurement(TJGdata& jg, const DrawSettings& st, const Measurement& m, double s,
+                     bool drawOutline) {
+    switch (m.fault) {
+        case MeasureFault::kNone: break;
+        case MeasureFault::kTooFewPoints: return jg.S_Comment(kTooFewPoints);
+        case MeasureFault::kSelfIntersecting: return jg.S_Comment(kSelfIntersecting);
+        case MeasureFault::kTooLarge: return jg.S_Comment(kTooLarge);
     }
-    if (!std::isfinite(A) || !Finite(X, Y)) return jg.S_Comment(kTooLarge);
+    if (!st.chk2) {
+        for (const auto& c : m.centroids)
+            if (!Finite(c)) return jg.S_Comment(kTooLarge);
+        for (const auto& seg : m.segments)
+            if (!Finite(seg.centroid)) return jg.S_Comment(kTooLarge);
+    }
 
     if (st.chk3) {
         jg.S_SCol(st.scol);
-        for (int i = 0; i < tn; ++i) {
-            const auto& t = tris[size_t(i)];
+        for (const auto& t : FillTriangles(m, s, kFillDeviation * s))
             jg.S_Solid3(t.x1, t.y1, t.x2, t.y2, t.x3, t.y3);
-        }
     }
     if (drawOutline) {
         jg.S_Col(st.col1, 1);
         jg.S_Ltp(st.ltp1, 1);
         jg.S_Wid(st.wid1);
-        for (int j = 0; j + 1 < k; ++j) {
-            const auto& a = ring[size_t(j)];
-            const auto& b = ring[size_t(j + 1)];
-            jg.S_Line(a.x, a.y, b.x, b.y);
-        }
+        for (size_t j = 0; j + 1 < m.ring.size(); ++j)
+            jg.S_Line(m.ring[j].x, m.ring[j].y, m.ring[j + 1].x, m.ring[j + 1].y);
     }
     if (!st.chk1) {
         jg.S_Col(st.col2, 1);
         jg.S_Ltp(st.ltp2, 1);
         jg.S_Wid(st.wid2);
-        for (int i = 0; i < ln; ++i) {
-            const auto& d = lines[size_t(i)];
-            jg.S_Line(d.x1, d.y1, d.x2, d.y2);
-        }
+        for (const auto& d : m.triangulation.lines) jg.S_Line(d.x1, d.y1, d.x2, d.y2);
+        for (const auto& seg : m.segments)
+            if (seg.chordShown) jg.S_Line(seg.from.x, seg.from.y, seg.to.x, seg.to.y);
     }
     if (!st.chk2) {
         jg.S_PCol(st.col2, 1);
         jg.S_Wid(st.wid2);
-        for (const auto& m : marks) jg.S_Mark(m.x, m.y, 1.0, 0.0, -4);
+        for (const auto& c : m.centroids) jg.S_Mark(c.x, c.y, 1.0, 0.0, -4);
+        for (const auto& seg : m.segments)
+            jg.S_Mark(seg.centroid.x, seg.centroid.y, 1.0, 0.0, -4);
     }
     jg.S_PCol(st.col1, 1);
     jg.S_Wid(st.wid1);
-    jg.S_Mark(X, Y, 1.0, 0.0, -6);
+    jg.S_Mark(m.cx, m.cy, 1.0, 0.0, -6);
     jg.S_Font(jg.CurFont);
     jg.S_Mjs(jg.CurMjs, jg.CurMjsW, jg.CurMjsH, jg.CurMjsD, jg.CurMjsC, 0);
     jg.S_Mbs(0);
-    jg.S_Text(0, X, Y, 1.0, 0.0, FormatFixed(A, 4) + u"mm^u2");
-    DrawAreaTable(jg, st.table, ring, tris, tn, rest.empty(), s, st.col2, st.ltp2, st.wid2);
+    jg.S_Text(0, m.cx, m.cy, 1.0, 0.0, FormatFixed(m.area, 4) + u"mm^u2");
+    DrawAreaTable(jg, st.table, m, s, st.col2, st.ltp2, st.wid2);
+}
+
+// An end of a chained element, and how far from it another end may lie and
+// still join it: the coincidence of points, or for an arc's end its joining
+// tolerance.
+struct End {
+    T1paField p;
+    double slack = 0;  // 0: points coincide within TOL·s
+};
+
+bool Joins(const End& e, const T1paField& q, double slack, double s) {
+    if (Coincide(e.p, q, s)) return true;
+    const double d = std::max(e.slack, slack);
+    return std::fabs(e.p.x - q.x) <= d && std::fabs(e.p.y - q.y) <= d;
+}
+
+// A selected line or arc, brought to the drawing scale.
+struct Element {
+    T1paField a, b;
+    double slack = 0;
+    bool curved = false;
+    EllipticArc arc;
+};
+
+EllipticArc Scaled(EllipticArc a, double f) {
+    a.cx *= f, a.cy *= f, a.a *= f, a.b *= f;
+    return a;
 }
 
 }  // namespace
@@ -105,47 +118,113 @@ double DrawingScale(const TJGdata& jg) { return jg.Zusun ? 1.0 : GroupScale(jg, 
 
 void MeasurePoints(TJGdata& jg, const DrawSettings& st) {
     const double s = DrawingScale(jg);
-    std::vector<T1paField> raw;
-    raw.reserve(99);
+    Boundary figure;
+    figure.points.reserve(99);
     for (int i = 1; i <= 99 && i < int(jg.IPoints.size()); ++i) {
         const auto& p = jg.IPoints[size_t(i)];
         if (!p.flg) break;  // the points end at the first empty slot
         T1paField v;
         v.x = p.x, v.y = p.y;
-        raw.push_back(v);
+        figure.points.push_back(v);
     }
-    std::vector<T1paField> ring(raw.size() + 10);
-    int k = PreparePolygon(int(raw.size()), raw, ring, s);
-    ring.resize(size_t(k));
-    MeasureRing(jg, st, ring, k, s, true);
+    DrawMeasurement(jg, st, MeasureFigure(figure, s), s, true);
 }
 
-bool ChainLines(const TJGdata& jg, double s, std::vector<T1paField>& chain) {
-    const int n = jg.EntLineN;
-    chain.clear();
-    if (n == 0) return false;
-
-    // Each line brought to the drawing scale by its own group's scale.
-    struct Seg {
-        T1paField a, b;
-    };
-    std::vector<Seg> segs(static_cast<size_t>(n));
-    double extent = 0;
-    for (int i = 0; i < n; ++i) {
-        const auto& l = jg.EntLine[size_t(i)];
-        double f = s / GroupScale(jg, l.att.LGrp);
-        Seg& g = segs[size_t(i)];
-        g.a.x = l.x1 * f, g.a.y = l.y1 * f;
-        g.b.x = l.x2 * f, g.b.y = l.y2 * f;
-        for (double c : {g.a.x, g.a.y, g.b.x, g.b.y})
+Chain ChainFigure(const TJGdata& jg, double s, Boundary& figure) {
+    figure = {};
+    // Lines first, then the arcs that are not whole: a lower number wins, so
+    // a line always wins over an arc.
+    std::vector<Element> elements;
+    elements.reserve(size_t(jg.EntLineN) + size_t(jg.EntArcN));
+    double extent = 0, slack = 0;
+    auto grow = [&](const T1paField& p) {
+        for (double c : {p.x, p.y})
             if (std::isfinite(c)) extent = std::max(extent, std::fabs(c));
+    };
+    for (int i = 0; i < jg.EntLineN; ++i) {
+        const auto& l = jg.EntLine[size_t(i)];
+        const double f = s / GroupScale(jg, l.att.LGrp);
+        Element e;
+        e.a.x = l.x1 * f, e.a.y = l.y1 * f;
+        e.b.x = l.x2 * f, e.b.y = l.y2 * f;
+        grow(e.a), grow(e.b);
+        elements.push_back(e);
+    }
+    const int lines = int(elements.size());
+    std::vector<int> arcElement(size_t(std::max(jg.EntArcN, 0)), -1);
+    for (int i = 0; i < jg.EntArcN; ++i) {
+        const auto& r = jg.EntArc[size_t(i)];
+        const auto arc = ArcOfRecord(r);
+        if (!arc || WholeEllipse(*arc)) continue;
+        Element e;
+        e.curved = true;
+        e.arc = Scaled(*arc, s / GroupScale(jg, r.att.LGrp));
+        e.a = ArcStart(e.arc), e.b = ArcEnd(e.arc);
+        if (!Finite(e.a) || !Finite(e.b)) continue;
+        e.slack = ArcJoinTolerance(e.arc, s);
+        slack = std::max(slack, e.slack);
+        grow(e.a), grow(e.b);
+        arcElement[size_t(i)] = int(elements.size());
+        elements.push_back(e);
+    }
+    const int n = int(elements.size());
+
+    // The start: line 0; without lines, the first arc or circle in the order list.
+    std::vector<bool> free(size_t(n), true);
+    std::vector<End> chain;
+    auto append = [&](int id, bool forward) {
+        const Element& e = elements[size_t(id)];
+        if (e.curved) {
+            figure.arcs.push_back({int(figure.points.size()) - 1, forward ? e.arc : Reversed(e.arc)});
+        }
+        const T1paField& to = forward ? e.b : e.a;
+        chain.push_back({to, e.slack});
+        figure.points.push_back(to);
+        free[size_t(id)] = false;
+    };
+    if (lines > 0) {
+        chain.push_back({elements[0].a, 0});
+        figure.points.push_back(elements[0].a);
+        append(0, true);
+    } else {
+        for (int k = 0; k < jg.EntN && chain.empty(); ++k) {
+            const auto& no = jg.EntNo[size_t(k)];
+            if (no.yn == kEntArc && no.no >= 0 && no.no < jg.EntArcN) {
+                const auto& r = jg.EntArc[size_t(no.no)];
+                const int id = arcElement[size_t(no.no)];
+                if (id >= 0) {
+                    chain.push_back({elements[size_t(id)].a, elements[size_t(id)].slack});
+                    figure.points.push_back(elements[size_t(id)].a);
+                    append(id, true);
+                    // An arc that returns to its start within its tolerance.
+                    if (Joins(chain.back(), chain[0].p, chain[0].slack, s)) return Chain::kClosed;
+                    continue;
+                }
+                const auto arc = ArcOfRecord(r);
+                if (!arc) continue;
+                const EllipticArc whole = Scaled(*arc, s / GroupScale(jg, r.att.LGrp));
+                figure.points = {ArcStart(whole), ArcStart(whole)};
+                figure.arcs = {{0, whole}};
+                return Finite(figure.points[0]) ? Chain::kClosed : Chain::kOpen;
+            }
+            if (no.yn == kEntCirc && no.no >= 0 && no.no < jg.EntCircN) {
+                const auto& r = jg.EntCirc[size_t(no.no)];
+                const auto arc = ArcOfRecord(r);
+                if (!arc) continue;
+                const EllipticArc whole = Scaled(*arc, s / GroupScale(jg, r.att.LGrp));
+                figure.points = {ArcStart(whole), ArcStart(whole)};
+                figure.arcs = {{0, whole}};
+                return Finite(figure.points[0]) ? Chain::kClosed : Chain::kOpen;
+            }
+        }
+        if (chain.empty()) return Chain::kNothing;
     }
 
-    // End points filed in square cells at least twice the coincidence
+    // End points filed in square cells at least twice the widest joining
     // distance wide (and wide enough that cell numbers stay exact), so that
-    // the points that coincide with a point lie in its cell or the eight
-    // around it. The cells are kept sorted, each with the lines that end in it.
-    const double cell = std::max({4 * TOL * s, extent * 0x1p-40, 1e-300});
+    // the ends that join a point lie in its cell or the eight around it. The
+    // cells are kept sorted, each with the elements that end in it.
+    const double cell = std::max({4 * TOL * s, 2 * slack, extent * 0x1p-40, 1e-300});
     auto cellOf = [cell](double v) {
         double c = std::floor(v / cell);
         return std::isfinite(c) ? int64_t(std::clamp(c, -0x1p60, 0x1p60)) : int64_t(0);
@@ -153,23 +232,20 @@ bool ChainLines(const TJGdata& jg, double s, std::vector<T1paField>& chain) {
     auto key = [](int64_t cx, int64_t cy) { return std::pair<int64_t, int64_t>(cx, cy); };
     std::vector<std::pair<std::pair<int64_t, int64_t>, int>> ends;
     ends.reserve(size_t(n) * 2);
-    for (int i = 1; i < n; ++i) {
-        const Seg& g = segs[size_t(i)];
+    for (int i = 0; i < n; ++i) {
+        if (!free[size_t(i)]) continue;
+        const Element& g = elements[size_t(i)];
         auto a = key(cellOf(g.a.x), cellOf(g.a.y)), b = key(cellOf(g.b.x), cellOf(g.b.y));
         ends.push_back({a, i});
         if (b != a) ends.push_back({b, i});
     }
     std::sort(ends.begin(), ends.end());
 
-    // Extend the chain's end with the lowest-numbered free line that touches
-    // it, until it returns to its start or no free line touches it. The first
-    // line fixes the start and direction.
-    std::vector<bool> free(size_t(n), true);
-    chain = {segs[0].a, segs[0].b};
-    free[0] = false;
+    // Extend the chain's end until it returns to its start or nothing
+    // touches it.
     for (int taken = 1; taken < n; ++taken) {
-        const T1paField last = chain.back();
-        const int64_t cx = cellOf(last.x), cy = cellOf(last.y);
+        const End last = chain.back();
+        const int64_t cx = cellOf(last.p.x), cy = cellOf(last.p.y);
         int best = n;
         for (int64_t dy = -1; dy <= 1; ++dy)
             for (int64_t dx = -1; dx <= 1; ++dx) {
@@ -178,26 +254,33 @@ bool ChainLines(const TJGdata& jg, double s, std::vector<T1paField>& chain) {
                 for (; it != ends.end() && it->first == k; ++it) {
                     const int i = it->second;
                     if (i >= best || !free[size_t(i)]) continue;
-                    const Seg& g = segs[size_t(i)];
-                    if (Coincide(last, g.a, s) || Coincide(last, g.b, s)) best = i;
+                    const Element& g = elements[size_t(i)];
+                    if (Joins(last, g.a, g.slack, s) || Joins(last, g.b, g.slack, s)) best = i;
                 }
             }
-        if (best == n) return false;
-        const Seg& g = segs[size_t(best)];
-        chain.push_back(Coincide(last, g.a, s) ? g.b : g.a);
-        free[size_t(best)] = false;
-        if (Coincide(chain.back(), chain[0], s)) return true;
+        if (best == n) return Chain::kOpen;
+        const Element& g = elements[size_t(best)];
+        append(best, Joins(last, g.a, g.slack, s));
+        const End& end = chain.back();
+        if (Joins(end, chain[0].p, chain[0].slack, s)) return Chain::kClosed;
     }
-    return false;
+    return Chain::kOpen;
+}
+
+bool ChainLines(const TJGdata& jg, double s, std::vector<T1paField>& chain) {
+    Boundary figure;
+    const bool closed = ChainFigure(jg, s, figure) == Chain::kClosed;
+    chain = std::move(figure.points);
+    return closed;
 }
 
 void MeasureLines(TJGdata& jg, const DrawSettings& st) {
-    if (jg.EntLineN == 0) return jg.S_Comment(kNoLines);
     const double s = DrawingScale(jg);
-    std::vector<T1paField> chain;
-    if (!ChainLines(jg, s, chain)) return jg.S_Comment(kNotClosed);
-    std::vector<T1paField> ring(chain.size() + 10);
-    int k = PreparePolygon(int(chain.size()), chain, ring, s);
-    ring.resize(size_t(k));
-    MeasureRing(jg, st, ring, k, s, false);
+    Boundary figure;
+    switch (ChainFigure(jg, s, figure)) {
+        case Chain::kNothing: return jg.S_Comment(kNoLines);
+        case Chain::kOpen: return jg.S_Comment(kNotClosed);
+        case Chain::kClosed: break;
+    }
+    DrawMeasurement(jg, st, MeasureFigure(figure, s), s, false);
 }

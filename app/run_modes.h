@@ -1,12 +1,13 @@
 // The run modes: measurement from indicated points (mode 1) and from selected
-// lines (run mode 2). Each appends drawing commands, or one message line, to
-// the exchange object's output buffer.
+// lines and arcs (run mode 2). Each appends drawing commands, or one message
+// line, to the exchange object's output buffer.
 #pragma once
 
 #include <vector>
 
 #include "app/area_table.h"
 #include "measure/fields.h"
+#include "measure/figure.h"
 
 class TJGdata;
 
@@ -24,8 +25,17 @@ struct DrawSettings {
 void MeasurePoints(TJGdata& jg, const DrawSettings& st);
 void MeasureLines(TJGdata& jg, const DrawSettings& st);
 
-// Chains the selected lines end to end from the first one; true when the
-// chain returns to its start. `chain` holds the points, the start repeated.
+enum class Chain { kClosed, kOpen, kNothing };
+
+// Chains the selected lines and arcs end to end into one boundary, each
+// brought to the drawing scale by its layer group's scale. It starts with the
+// first line and takes, at each step, the lowest-numbered free line that
+// touches its end; an arc only where no line does (the lowest-numbered one,
+// run in the direction that continues the chain). With no line selected, the
+// first arc or circle in the order list starts it; a whole circle or ellipse
+// is a figure by itself. kNothing: nothing to start with.
+Chain ChainFigure(const TJGdata& jg, double s, Boundary& figure);
+// The boundary's points alone: true when it closes.
 bool ChainLines(const TJGdata& jg, double s, std::vector<T1paField>& chain);
 
 // The drawing scale of a run: 1 with the drawing-size flag, else the current

@@ -45,12 +45,9 @@ void BM_Triangulate(benchmark::State& state) {
     ChainLines(*jg, s, chain);
     int k = PreparePolygon(int(chain.size()), chain, ring, s);
     ring.resize(size_t(k));
-    std::vector<T2pField> lines;
-    std::vector<T3pField> tris;
-    int ln, tn;
-    for (auto _ : state) Triangulate(k, ring, s, lines, ln, tris, tn);
+    for (auto _ : state) benchmark::DoNotOptimize(Triangulate(ring, s));
     state.SetLabel(kPolygons[state.range(0)]);
-    state.counters["triangles"] = tn;
+    state.counters["triangles"] = double(Triangulate(ring, s).triangles.size());
 }
 
 int Spawn(const std::string& exe, const char* arg) {

@@ -295,21 +295,21 @@ public:
     }
 
     // The pass loop: cut ears until three vertices remain or a pass finds none.
-    void TriangulateRing(std::vector<T2pField>& lines, int& lineCount,
-                         std::vector<T3pField>& triangles, int& triangleCount,
-                         std::vector<T1paField>* rest) {
-        lineCount = triangleCount = 0;
-        if (rest) rest->clear();
+    Triangulation TriangulateRing() {
+        Triangulation t;
+        t.lines.reserve(size_t(std::max(alive_ - 3, 0)));
+        t.triangles.reserve(size_t(std::max(alive_ - 2, 0)));
         while (alive_ > 3) {
-            if (!CutEar(lines, lineCount, triangles, triangleCount)) {
-                if (rest) *rest = WorkingRing();
-                return;
+            if (!CutEar(t)) {
+                t.rest = WorkingRing();
+                return t;
             }
         }
         if (alive_ == 3) {
             int a = first_, b = next_[size_t(a)], c = next_[size_t(b)];
-            Append(triangles, triangleCount, T3pField{X(a), Y(a), X(b), Y(b), X(c), Y(c)});
+            t.triangles.push_back(T3pField{X(a), Y(a), X(b), Y(b), X(c), Y(c)});
         }
+        return t;
     }
 
 private:
@@ -622,16 +622,15 @@ private:
     }
 
     // One pass: cut the valid ear with the smallest angle.
-    bool CutEar(std::vector<T2pField>& lines, int& lineCount, std::vector<T3pField>& triangles,
-                int& triangleCount) {
+    bool CutEar(Triangulation& t) {
         if (pointsMode_ && steepDividingLine_) StartGridMode();
         const int b = ChooseEar();
         if (b < 0) return false;
         const int p = prev_[size_t(b)], n = next_[size_t(b)];
         // A new edge that is steep or passes close to a vertex ends points mode.
         if (pointsMode_ && (Steep(p, n) || !NewEdgeClear(p, b, n))) StartGridMode();
-        Append(lines, lineCount, T2pField{X(p), Y(p), X(n), Y(n), 0});
-        Append(triangles, triangleCount, T3pField{X(p), Y(p), X(b), Y(b), X(n), Y(n)});
+        t.lines.push_back(T2pField{X(p), Y(p), X(n), Y(n), 0});
+        t.triangles.push_back(T3pField{X(p), Y(p), X(b), Y(b), X(n), Y(n)});
         if (pointsMode_) {
             CutByPoints(p, b, n);
         } else {
@@ -667,12 +666,6 @@ private:
         } while (v != first_);
         w.push_back(w[0]);
         return w;
-    }
-
-    template <class T>
-    static void Append(std::vector<T>& list, int& count, const T& item) {
-        if (list.size() <= size_t(count)) list.resize(size_t(count) + 1);
-        list[size_t(count++)] = item;
     }
 
     double s_;
@@ -711,10 +704,7 @@ private:
 
 }  // namespace
 
-void Triangulate(int k, std::vector<T1paField> ring, double s, std::vector<T2pField>& lines,
-                 int& lineCount, std::vector<T3pField>& triangles, int& triangleCount,
-                 std::vector<T1paField>* rest, bool simple) {
-    k = std::clamp(k, 0, int(ring.size()));
-    EarCutter cutter(ring, k, s, simple);
-    cutter.TriangulateRing(lines, lineCount, triangles, triangleCount, rest);
+Triangulation Triangulate(const std::vector<T1paField>& ring, double s, bool simple) {
+    EarCutter cutter(ring, int(ring.size()), s, simple);
+    return cutter.TriangulateRing();
 }

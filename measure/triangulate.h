@@ -15,13 +15,17 @@
 
 #include "measure/fields.h"
 
-// Divides the closed ring of k entries. lines get one dividing line per cut,
-// triangles one triangle per cut plus the last one. When a pass finds no ear,
-// the triangles found so far stand and, if `rest` is given, it receives the
-// ring that is left (closed); otherwise `rest` is emptied.
-void Triangulate(int k, std::vector<T1paField> ring, double s, std::vector<T2pField>& lines,
-                 int& lineCount, std::vector<T3pField>& triangles, int& triangleCount,
-                 std::vector<T1paField>* rest = nullptr, bool simple = false);
+struct Triangulation {
+    std::vector<T2pField> lines;      // one dividing line per cut, in cutting order
+    std::vector<T3pField> triangles;  // one per cut, then the last three vertices
+    std::vector<T1paField> rest;      // the closed ring left when a pass found no ear
+    bool Complete() const { return rest.empty(); }
+};
+
+// Divides the closed ring (its last entry repeats the first). When a pass
+// finds no ear, the triangles found so far stand and `rest` holds what is
+// left. `simple`: the ring passed IsSimplePolygon, which allows a faster index.
+Triangulation Triangulate(const std::vector<T1paField>& ring, double s, bool simple = false);
 
 // The dividing line P-Q conflicts with an edge of the ring (m entries).
 bool DiagonalBlocked(const std::vector<T1paField>& ring, int m, const T1paField& P,

@@ -150,13 +150,14 @@ std::string Text(const std::vector<T1paField>& r) {
 // ---- Comparisons ----------------------------------------------------------------
 
 void ExpectSameTriangulation(const std::vector<T1paField>& ring, double s, const std::string& what) {
-    std::vector<T2pField> lines, refLines;
-    std::vector<T3pField> tris, refTris;
-    std::vector<T1paField> rest, refRest;
-    int ln, tn, refLn, refTn;
+    std::vector<T2pField> refLines;
+    std::vector<T3pField> refTris;
+    std::vector<T1paField> refRest;
+    int refLn, refTn;
     const int k = int(ring.size());
     // A ring the simplicity test accepts may take the points index.
-    Triangulate(k, ring, s, lines, ln, tris, tn, &rest, IsSimplePolygon(k, ring, s));
+    const auto [lines, tris, rest] = Triangulate(ring, s, IsSimplePolygon(k, ring, s));
+    const int ln = int(lines.size()), tn = int(tris.size());
     reference::TriangulateQuadratic(k, ring, s, refLines, refLn, refTris, refTn, &refRest);
     ASSERT_EQ(tn, refTn) << what;
     ASSERT_EQ(ln, refLn) << what;

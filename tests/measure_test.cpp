@@ -101,42 +101,36 @@ TEST(IsSimplePolygon, Cases) {
 }
 
 TEST(Triangulate, Examples) {
-    std::vector<T2pField> lines;
-    std::vector<T3pField> tris;
-    int ln, tn;
-    auto square = Pts({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}});
-    Triangulate(5, square, 1, lines, ln, tris, tn);
-    ASSERT_EQ(ln, 1);
-    ASSERT_EQ(tn, 2);
-    EXPECT_EQ(RingText(Pts({{lines[0].x1, lines[0].y1}, {lines[0].x2, lines[0].y2}}), 2), "(0,10)(10,0)");
-    EXPECT_EQ(Tri(tris[0]), "(0,10)(0,0)(10,0)");
-    EXPECT_EQ(Tri(tris[1]), "(10,0)(10,10)(0,10)");
+    auto square = Triangulate(Pts({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}), 1);
+    ASSERT_EQ(square.lines.size(), 1u);
+    ASSERT_EQ(square.triangles.size(), 2u);
+    const auto& d = square.lines[0];
+    EXPECT_EQ(RingText(Pts({{d.x1, d.y1}, {d.x2, d.y2}}), 2), "(0,10)(10,0)");
+    EXPECT_EQ(Tri(square.triangles[0]), "(0,10)(0,0)(10,0)");
+    EXPECT_EQ(Tri(square.triangles[1]), "(10,0)(10,10)(0,10)");
 
-    Triangulate(4, Pts({{0, 0}, {3, 0}, {0, 3}, {0, 0}}), 1, lines, ln, tris, tn);
-    EXPECT_EQ(ln, 0);
-    ASSERT_EQ(tn, 1);
-    EXPECT_EQ(Tri(tris[0]), "(0,0)(3,0)(0,3)");
+    auto triangle = Triangulate(Pts({{0, 0}, {3, 0}, {0, 3}, {0, 0}}), 1);
+    EXPECT_TRUE(triangle.lines.empty());
+    ASSERT_EQ(triangle.triangles.size(), 1u);
+    EXPECT_EQ(Tri(triangle.triangles[0]), "(0,0)(3,0)(0,3)");
 
     // The reflex corner (10,10) of an L is never cut: no triangle has it in the middle.
-    auto L = Pts({{0, 0}, {20, 0}, {20, 10}, {10, 10}, {10, 20}, {0, 20}, {0, 0}});
-    Triangulate(7, L, 1, lines, ln, tris, tn);
-    ASSERT_EQ(tn, 4);
-    EXPECT_EQ(ln, 3);
+    auto L = Triangulate(Pts({{0, 0}, {20, 0}, {20, 10}, {10, 10}, {10, 20}, {0, 20}, {0, 0}}), 1);
+    ASSERT_EQ(L.triangles.size(), 4u);
+    EXPECT_EQ(L.lines.size(), 3u);
     double area = 0;
-    for (int i = 0; i < tn; ++i) {
-        EXPECT_FALSE(tris[i].x2 == 10 && tris[i].y2 == 10) << Tri(tris[i]);
-        area += TriangleArea(tris[i].x1, tris[i].y1, tris[i].x2, tris[i].y2, tris[i].x3, tris[i].y3);
+    for (const auto& t : L.triangles) {
+        EXPECT_FALSE(t.x2 == 10 && t.y2 == 10) << Tri(t);
+        area += TriangleArea(t.x1, t.y1, t.x2, t.y2, t.x3, t.y3);
     }
     EXPECT_EQ(area, 300);
 
     // A straight vertex is an ear of rating 180, cut last; its triangle has no area.
-    auto straight = Pts({{0, 0}, {10, 0}, {20, 0}, {10, 10}, {0, 0}});
-    std::vector<T1paField> rest;
-    Triangulate(5, straight, 1, lines, ln, tris, tn, &rest);
-    EXPECT_EQ(tn, 2);
-    EXPECT_TRUE(rest.empty());
+    auto straight = Triangulate(Pts({{0, 0}, {10, 0}, {20, 0}, {10, 10}, {0, 0}}), 1);
+    EXPECT_EQ(straight.triangles.size(), 2u);
+    EXPECT_TRUE(straight.Complete());
     double A, X, Y;
-    PolygonCentroid(tn, tris, A, X, Y);
+    PolygonCentroid(int(straight.triangles.size()), straight.triangles, A, X, Y);
     EXPECT_DOUBLE_EQ(A, 100);
     EXPECT_DOUBLE_EQ(X, 10);
     EXPECT_DOUBLE_EQ(Y, 10.0 / 3);
@@ -147,12 +141,9 @@ TEST(Triangulate, Examples) {
 TEST(Triangulate, NoEarLargerThanTheRing) {
     auto quad = Pts({{1e7, 9999969.538}, {1e7 + 0.01, 10000004.864}, {9999985.408, 9999985.607},
                      {9999985.607, 9999985.607}, {1e7, 9999969.538}});
-    std::vector<T2pField> lines;
-    std::vector<T3pField> tris;
-    int ln, tn;
-    Triangulate(5, quad, 1e7, lines, ln, tris, tn);
+    auto t = Triangulate(quad, 1e7);
     double A, X, Y, RA, RX, RY;
-    PolygonCentroid(tn, tris, A, X, Y);
+    PolygonCentroid(int(t.triangles.size()), t.triangles, A, X, Y);
     RingCentroid(quad, RA, RX, RY);
     EXPECT_NEAR(A, RA, 1e-6);
 }
@@ -250,11 +241,9 @@ TEST(Triangulate, RobustEarTestAgreesWithThePlainSumsOnSmallCoordinates) {
         ring.resize(size_t(n));
         if (n < 5 || !IsSimplePolygon(n, ring, 1)) continue;
         auto literal = ReferenceTriangulate(ring, 1, true);
-        std::vector<T2pField> lines;
-        std::vector<T3pField> tris;
-        int ln, tn;
-        Triangulate(n, ring, 1, lines, ln, tris, tn);
-        EXPECT_TRUE(SameTriangles(tris, tn, literal.triangles)) << "polygon " << k;
+        auto t = Triangulate(ring, 1);
+        EXPECT_TRUE(SameTriangles(t.triangles, int(t.triangles.size()), literal.triangles))
+            << "polygon " << k;
         ++compared;
     }
     EXPECT_GT(compared, 250);
@@ -272,15 +261,11 @@ TEST(Triangulate, CompleteWhereThePlainSumsFail) {
         int n = PreparePolygon(int(raw.size()), raw, ring, 1);
         ring.resize(size_t(n));
         ASSERT_TRUE(IsSimplePolygon(n, ring, 1));
-        std::vector<T2pField> lines;
-        std::vector<T3pField> tris;
-        int ln, tn;
-        std::vector<T1paField> rest;
-        Triangulate(n, ring, 1, lines, ln, tris, tn, &rest);
-        EXPECT_EQ(tn, n - 3) << k;
-        EXPECT_TRUE(rest.empty());
+        auto t = Triangulate(ring, 1);
+        EXPECT_EQ(int(t.triangles.size()), n - 3) << k;
+        EXPECT_TRUE(t.Complete());
         double A, X, Y, RA, RX, RY;
-        PolygonCentroid(tn, tris, A, X, Y);
+        PolygonCentroid(int(t.triangles.size()), t.triangles, A, X, Y);
         RingCentroid(ring, RA, RX, RY);
         EXPECT_NEAR(A, RA, RA * 1e-12);
         literalIncomplete += int(ReferenceTriangulate(ring, 1, true).triangles.size()) != n - 3;
@@ -414,15 +399,12 @@ namespace {
 // Every triangle, dividing line and remainder the same as the plain reference.
 void ExpectSameAsReference(const std::vector<T1paField>& ring, double s, const std::string& what) {
     auto ref = ReferenceTriangulate(ring, s, false);
-    std::vector<T2pField> lines;
-    std::vector<T3pField> tris;
-    std::vector<T1paField> rest;
-    int ln, tn;
-    Triangulate(int(ring.size()), ring, s, lines, ln, tris, tn, &rest);
-    ASSERT_EQ(tn, int(ref.triangles.size())) << what;
-    ASSERT_EQ(ln, int(ref.lines.size())) << what;
-    for (int i = 0; i < tn; ++i) ASSERT_EQ(Tri(tris[size_t(i)]), Tri(ref.triangles[size_t(i)])) << what << " #" << i;
-    EXPECT_EQ(RingText(rest, int(rest.size())), RingText(ref.rest, int(ref.rest.size()))) << what;
+    auto t = Triangulate(ring, s);
+    ASSERT_EQ(t.triangles.size(), ref.triangles.size()) << what;
+    ASSERT_EQ(t.lines.size(), ref.lines.size()) << what;
+    for (size_t i = 0; i < t.triangles.size(); ++i)
+        ASSERT_EQ(Tri(t.triangles[i]), Tri(ref.triangles[i])) << what << " #" << i;
+    EXPECT_EQ(RingText(t.rest, int(t.rest.size())), RingText(ref.rest, int(ref.rest.size()))) << what;
 }
 
 }  // namespace

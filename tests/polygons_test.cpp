@@ -151,10 +151,8 @@ TEST_P(PolygonRing, SameTrianglesAsTheReference) {
     int k = PreparePolygon(int(g.points.size()), g.points, ring, g.scale);
     ring.resize(size_t(k));
     auto ref = ReferenceTriangulate(ring, g.scale, false);
-    std::vector<T2pField> lines;
-    std::vector<T3pField> tris;
-    int ln, tn;
-    Triangulate(k, ring, g.scale, lines, ln, tris, tn, nullptr, IsSimplePolygon(k, ring, g.scale));
+    const auto tris = Triangulate(ring, g.scale, IsSimplePolygon(k, ring, g.scale)).triangles;
+    const int tn = int(tris.size());
     ASSERT_EQ(tn, int(ref.triangles.size()));
     for (int i = 0; i < tn; ++i) {
         EXPECT_EQ(tris[size_t(i)].x2, ref.triangles[size_t(i)].x2) << "#" << i;
@@ -170,11 +168,8 @@ TEST_P(PolygonRing, AreaTablesAgreeWithTheExactArea) {
     std::vector<T1paField> ring;
     int k = PreparePolygon(int(g.points.size()), g.points, ring, g.scale);
     ring.resize(size_t(k));
-    std::vector<T2pField> lines;
-    std::vector<T3pField> tris;
-    std::vector<T1paField> rest;
-    int ln, tn;
-    Triangulate(k, ring, g.scale, lines, ln, tris, tn, &rest, IsSimplePolygon(k, ring, g.scale));
+    const auto [lines, tris, rest] = Triangulate(ring, g.scale, IsSimplePolygon(k, ring, g.scale));
+    const int tn = int(tris.size());
     ASSERT_TRUE(rest.empty());
     const TableSettings t;  // 3 decimals: each length within half a millimetre
     const double delta = 0.5e-3, exact = 2 * g.area / 1e6;  // m, m²

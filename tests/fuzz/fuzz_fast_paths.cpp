@@ -77,11 +77,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CHECK(simple == reference::IsSimplePolygon(k, ring, s));
     if (k < 4) return 0;
 
-    std::vector<T2pField> lines, refLines;
-    std::vector<T3pField> tris, refTris;
-    std::vector<T1paField> rest, refRest;
-    int ln, tn, refLn, refTn;
-    Triangulate(k, ring, s, lines, ln, tris, tn, &rest, simple);
+    std::vector<T2pField> refLines;
+    std::vector<T3pField> refTris;
+    std::vector<T1paField> refRest;
+    int refLn, refTn;
+    const auto [lines, tris, rest] = Triangulate(ring, s, simple);
+    const int ln = int(lines.size()), tn = int(tris.size());
     reference::TriangulateQuadratic(k, ring, s, refLines, refLn, refTris, refTn, &refRest);
     CHECK(tn == refTn && ln == refLn && rest.size() == refRest.size());
     for (int i = 0; i < tn; ++i) {

@@ -1,0 +1,242 @@
+#include "measure/curves.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kQuarterTurn = kTwoPi / 4;
+constexpr int kMaxDepth = 64;
+// Pairs of pieces looked at for one pair of curves. Only curves that run
+// within a few tolerances of each other over a long way need more; they
+// count as meeting.
+constexpr int kMaxSteps = 1 << 18;
+
+// A straight piece, or a piece of an arc no longer than a quarter turn that
+// lies within `sag` of its chord a-b.
+struct Piece {
+    T1paField a, b;
+    double sag = 0;
+    bool curved = false;
+    EllipticArc arc;
+};
+
+Piece StraightPiece(const T1paField& a, const T1paField& b) {
+    Piece p;
+    p.a = a, p.b = b;
+    return p;
+}
+
+Piece ArcPiece(const EllipticArc& arc, const T1paField& a, const T1paField& b) {
+    Piece p;
+    p.a = a, p.b = b;
+    p.curved = true;
+    p.arc = arc;
+    p.sag = Sag(arc);
+    return p;
+}
+
+// The curve's pieces; the curve's own ends stay exactly as given.
+template <class F>
+void ForEachPiece(const Curve& c, F&& f) {
+    if (!c.curved) return f(StraightPiece(c.a, c.b));
+    const double n = std::ceil(std::fabs(c.arc.dt) / kQuarterTurn);
+    const int count = std::isfinite(n) ? std::clamp(int(n), 1, 4) : 1;
+    T1paField from = c.a;
+    for (int k = 0; k < count; ++k) {
+        const EllipticArc sub = SubArc(c.arc, double(k) / count, double(k + 1) / count);
+        const T1paField to = k + 1 == count ? c.b : ArcEnd(sub);
+        f(ArcPiece(sub, from, to));
+        from = to;
+    }
+}
+
+void Halve(const Piece& p, Piece& first, Piece& second) {
+    const T1paField mid = ArcPoint(p.arc, p.arc.t0 + p.arc.dt / 2);
+    first = ArcPiece(SubArc(p.arc, 0, 0.5), p.a, mid);
+    second = ArcPiece(SubArc(p.arc, 0.5, 1), mid, p.b);
+}
+
+double Distance(const T1paField& p, const T1paField& q) { return std::hypot(p.x - q.x, p.y - q.y); }
+
+// Distance from p to the segment a-b.
+double PointSegment(const T1paField& p, const T1paField& a, const T1paField& b) {
+    const double dx = b.x - a.x, dy = b.y - a.y, px = p.x - a.x, py = p.y - a.y;
+    const double len2 = dx * dx + dy * dy;
+    double u = len2 > 0 ? (px * dx + py * dy) / len2 : 0;
+    u = std::clamp(u, 0.0, 1.0);
+    return std::hypot(px - u * dx, py - u * dy);
+}
+
+double Cross(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
+
+// The segments a-b and c-d cross where each one's ends lie strictly on both
+// sides of the other; the point is written to x.
+bool ProperCrossing(const T1paField& a, const T1paField& b, const T1paField& c,
+                    const T1paField& d, T1paField& x) {
+    const double d1 = Cross(b.x - a.x, b.y - a.y, c.x - a.x, c.y - a.y);
+    const double d2 = Cross(b.x - a.x, b.y - a.y, d.x - a.x, d.y - a.y);
+    const double d3 = Cross(d.x - c.x, d.y - c.y, a.x - c.x, a.y - c.y);
+    const double d4 = Cross(d.x - c.x, d.y - c.y, b.x - c.x, b.y - c.y);
+    if (!((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0))) return false;
+    if (!((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) return false;
+    const double u = d3 / (d3 - d4);
+    x.x = a.x + u * (b.x - a.x);
+    x.y = a.y + u * (b.y - a.y);
+    return true;
+}
+
+double SegmentDistance(const T1paField& a, const T1paField& b, const T1paField& c,
+                       const T1paField& d) {
+    T1paField x;
+    if (ProperCrossing(a, b, c, d, x)) return 0;
+    return std::min(std::min(PointSegment(a, c, d), PointSegment(b, c, d)),
+                    std::min(PointSegment(c, a, b), PointSegment(d, a, b)));
+}
+
+bool Leaf(const Piece& p, double tol) { return !p.curved || p.sag <= tol / 4; }
+
+bool PiecesNear(const Piece& p, const Piece& q, double tol, int depth, int& steps) {
+    if (++steps > kMaxSteps) return true;
+    const double d = SegmentDistance(p.a, p.b, q.a, q.b);
+    if (!(d <= p.sag + q.sag + tol)) return false;
+    if ((Leaf(p, tol) && Leaf(q, tol)) || depth > kMaxDepth) return d <= tol;
+    const bool splitP = !Leaf(p, tol) && (Leaf(q, tol) || p.sag >= q.sag);
+    Piece h1, h2;
+    Halve(splitP ? p : q, h1, h2);
+    const Piece& other = splitP ? q : p;
+    return PiecesNear(h1, other, tol, depth + 1, steps) ||
+           PiecesNear(h2, other, tol, depth + 1, steps);
+}
+
+struct Joint {
+    const T1paField* shared;
+    int count;
+    double reach, tol;
+    bool Near(const T1paField& x) const {
+        for (int k = 0; k < count; ++k)
+            if (Distance(x, shared[k]) <= reach) return true;
+        return false;
+    }
+    bool Within(const Piece& p) const {
+        for (int k = 0; k < count; ++k)
+            if (std::max(Distance(p.a, shared[k]), Distance(p.b, shared[k])) + p.sag <= reach)
+                return true;
+        return false;
+    }
+};
+
+bool PiecesCross(const Piece& p, const Piece& q, const Joint& j, int depth, int& steps) {
+    if (++steps > kMaxSteps) return true;
+    const double d = SegmentDistance(p.a, p.b, q.a, q.b);
+    if (!(d <= p.sag + q.sag + j.tol)) return false;
+    if (j.Within(p) && j.Within(q)) return false;  // the joint itself
+    if ((Leaf(p, j.tol) && Leaf(q, j.tol)) || depth > kMaxDepth) {
+        T1paField x;
+        return ProperCrossing(p.a, p.b, q.a, q.b, x) && !j.Near(x);
+    }
+    const bool splitP = !Leaf(p, j.tol) && (Leaf(q, j.tol) || p.sag >= q.sag);
+    Piece h1, h2;
+    Halve(splitP ? p : q, h1, h2);
+    const Piece& other = splitP ? q : p;
+    return PiecesCross(h1, other, j, depth + 1, steps) ||
+           PiecesCross(h2, other, j, depth + 1, steps);
+}
+
+bool PointNear(const T1paField& x, const Curve& c, double tol) {
+    bool near = false;
+    int steps = 0;
+    ForEachPiece(c, [&](const Piece& p) {
+        near = near || PiecesNear(StraightPiece(x, x), p, tol, 0, steps);
+    });
+    return near;
+}
+
+double Size(const Curve& c) {
+    const Box b = CurveBox(c);
+    return std::hypot(b.x1 - b.x0, b.y1 - b.y0);
+}
+
+}  // namespace
+
+Curve StraightCurve(const T1paField& a, const T1paField& b) {
+    Curve c;
+    c.a = a, c.b = b;
+    return c;
+}
+
+Curve ArcCurve(const EllipticArc& arc, const T1paField& a, const T1paField& b) {
+    Curve c;
+    c.a = a, c.b = b;
+    c.curved = true;
+    c.arc = arc;
+    return c;
+}
+
+Box CurveBox(const Curve& c) {
+    Box box{c.a.x, c.a.y, c.a.x, c.a.y};
+    ForEachPiece(c, [&](const Piece& p) {
+        for (const T1paField* q : {&p.a, &p.b}) {
+            box.x0 = std::min(box.x0, q->x - p.sag), box.x1 = std::max(box.x1, q->x + p.sag);
+            box.y0 = std::min(box.y0, q->y - p.sag), box.y1 = std::max(box.y1, q->y + p.sag);
+        }
+    });
+    return box;
+}
+
+bool CurvesMeet(const Curve& p, const Curve& q, double tol) {
+    bool meet = false;
+    int steps = 0;
+    ForEachPiece(p, [&](const Piece& a) {
+        ForEachPiece(q, [&](const Piece& b) { meet = meet || PiecesNear(a, b, tol, 0, steps); });
+    });
+    return meet;
+}
+
+bool CurvesMeetApart(const Curve& p, const Curve& q, const T1paField* shared, int sharedCount,
+                     double tol) {
+    auto isShared = [&](const T1paField& x) {
+        for (int k = 0; k < sharedCount; ++k)
+            if (Distance(x, shared[k]) <= tol) return true;
+        return false;
+    };
+    for (const T1paField* end : {&p.a, &p.b})
+        if (!isShared(*end) && PointNear(*end, q, tol)) return true;
+    for (const T1paField* end : {&q.a, &q.b})
+        if (!isShared(*end) && PointNear(*end, p, tol)) return true;
+
+    // Within `reach` of a joint, curves of radius R that leave it together
+    // part by at most reach²/(8R) ≤ tol.
+    double radius = 0;
+    if (p.curved) radius = std::max(radius, LargestRadius(p.arc));
+    if (q.curved) radius = std::max(radius, LargestRadius(q.arc));
+    double reach = std::max(4 * tol, std::sqrt(8 * tol * radius));
+    reach = std::min(reach, std::min(Size(p), Size(q)) / 4);
+    const Joint joint{shared, sharedCount, reach, tol};
+    bool cross = false;
+    int steps = 0;
+    ForEachPiece(p, [&](const Piece& a) {
+        ForEachPiece(q, [&](const Piece& b) {
+            cross = cross || PiecesCross(a, b, joint, 0, steps);
+        });
+    });
+    return cross;
+}
+
+bool InsideSegment(const EllipticArc& arc, const T1paField& a, const T1paField& b,
+                   const T1paField& p, double tol) {
+    // On the arc's side of the chord (a whole ellipse has none) ...
+    const double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
+    if (!WholeEllipse(arc) && len > 0) {
+        const T1paField mid = ArcPoint(arc, arc.t0 + arc.dt / 2);
+        const double side = Cross(dx, dy, mid.x - a.x, mid.y - a.y) >= 0 ? 1 : -1;
+        if (side * Cross(dx, dy, p.x - a.x, p.y - a.y) / len <= tol) return false;
+    }
+    // ... and inside the ellipse: in the arc's own frame, where it is the unit
+    // circle, a point at radius r lies at least (1 − r)·min(a, |b|) inside.
+    const double c = std::cos(arc.rot), s = std::sin(arc.rot);
+    const double ux = p.x - arc.cx, uy = p.y - arc.cy;
+    const double qx = (c * ux + s * uy) / arc.a, qy = (-s * ux + c * uy) / arc.b;
+    const double r = std::hypot(qx, qy);
+    return r < 1 && (1 - r) * std::min(std::fabs(arc.a), std::fabs(arc.b)) > tol;
+}

@@ -1,0 +1,44 @@
+// Meeting tests between the edges of a curved boundary (straight segments
+// and elliptical arcs), judged on the true curves rather than their chords.
+//
+// An arc is cut into pieces until each lies within a small fraction of the
+// tolerance of its chord; pieces whose chords keep farther apart than their
+// sags and the tolerance are dropped on the way, so only the places where
+// two curves come near each other are looked at closely.
+#pragma once
+
+#include "measure/arc.h"
+#include "measure/fields.h"
+
+// A straight segment from a to b, or an arc whose ends are a and b.
+struct Curve {
+    T1paField a, b;
+    bool curved = false;
+    EllipticArc arc;
+};
+Curve StraightCurve(const T1paField& a, const T1paField& b);
+Curve ArcCurve(const EllipticArc& arc, const T1paField& a, const T1paField& b);
+
+struct Box {
+    double x0, y0, x1, y1;
+};
+// A box that holds the curve.
+Box CurveBox(const Curve& c);
+
+// The curves come within tol of each other.
+bool CurvesMeet(const Curve& p, const Curve& q, double tol);
+
+// For curves that share the ends given (one or two points where the
+// boundary runs from one into the other): they meet anywhere else. An end
+// that is not shared may not come within tol of the other curve; elsewhere
+// the curves must cross. Curves that leave a shared end tangentially stay
+// within tol of each other for a while, so a crossing counts only beyond
+// `reach` from it, the distance over which curves of the larger radius can
+// stay that close.
+bool CurvesMeetApart(const Curve& p, const Curve& q, const T1paField* shared, int sharedCount,
+                     double tol);
+
+// p lies inside the segment between the arc and its chord a-b, more than
+// tol from its border.
+bool InsideSegment(const EllipticArc& arc, const T1paField& a, const T1paField& b,
+                   const T1paField& p, double tol);
