@@ -127,7 +127,7 @@ Decimal AddSegments(AreaTable& table, const std::vector<ArcSegment>& segments, i
                     const TableSettings& t, std::u16string (*number)(int)) {
     Decimal sum{0, 2 * t.decimals};
     if (segments.empty()) return sum;
-    table.segmentHeader = {u"弓形", u"半径", u"中心角", u"弦長", u"倍面積 r²(θ－sinθ)"};
+    table.segmentHeader = {u"弓形", u"半径", u"中心角", u"弦長", u"倍面積 r^u2(θ－sinθ)"};
     for (size_t k = 0; k < segments.size(); ++k) {
         const SegmentFigures f = SegmentRow(segments[k], t.decimals);
         sum = sum + f.doubled;

@@ -174,6 +174,9 @@ Chain ChainFigure(const TJGdata& jg, double s, Boundary& figure) {
     std::vector<End> chain;
     auto append = [&](int id, bool forward) {
         const Element& e = elements[size_t(id)];
+        // Where a line meets an arc, the line's end stands for both: it is the
+        // host's own number, the arc's end one computed from its record.
+        if (!e.curved && chain.back().slack > 0) figure.points.back() = forward ? e.a : e.b;
         if (e.curved) {
             figure.arcs.push_back({int(figure.points.size()) - 1, forward ? e.arc : Reversed(e.arc)});
         }

@@ -2,8 +2,9 @@
 """Plays the host CAD program for mivo.
 
 Takes a polygon as a text file of points (one "x y" per line) or of segments
-(one "x1 y1 x2 y2" per line), writes JWC_TEMP.TXT as the host would (header
-records, then "hp" points or line records), places a copy of the built mivo
+(one "x1 y1 x2 y2" per line, and arcs or circles as the host writes them:
+"ci cx cy r sa ea he ka" or "ci cx cy r"), writes JWC_TEMP.TXT as the host
+would (header records, then "hp" points or the line and arc records), places a copy of the built mivo
 beside it in a working folder, runs it with "1" (points) or "2" (segments),
 and draws the result with mivo-preview. Prints the command lines and the paths
 of the pictures.
@@ -27,12 +28,14 @@ def read_polygon(path):
             if not fields or fields[0].startswith("#"):
                 continue
             rows.append(fields)
-    sizes = {len(r) for r in rows}
-    if sizes == {2}:
+    sizes = {len(r) for r in rows if r[0] != "ci"}
+    arcs = all(len(r) in (4, 8) for r in rows if r[0] == "ci")
+    if sizes == {2} and all(r[0] != "ci" for r in rows):
         return "1", rows
-    if sizes == {4}:
+    if sizes <= {4} and arcs and rows:
         return "2", rows
-    sys.exit(f"{path}: every line must hold 2 numbers (points) or 4 (segments)")
+    sys.exit(f"{path}: every line must hold 2 numbers (points), or 4 (segments) and arcs "
+             "\"ci cx cy r sa ea he ka\" or circles \"ci cx cy r\"")
 
 
 def host_file(mode, rows, scale):

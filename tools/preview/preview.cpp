@@ -24,6 +24,8 @@
 #include <optional>
 
 #include "exchange/JwwGaibu.h"
+#include "exchange/arc_record.h"
+#include "measure/curves.h"
 #include "util/text.h"
 #include "util/textfile.h"
 
@@ -57,7 +59,7 @@ QPen LinePen(const TJwwEntAttr& at, double scale = 1) {
     return pen;
 }
 
-struct Box {
+struct Bounds {
     double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
     void Add(double x, double y) {
         if (!std::isfinite(x) || !std::isfinite(y)) return;
@@ -66,19 +68,18 @@ struct Box {
     bool Empty() const { return x0 > x1; }
 };
 
-void Extend(Box& b, const TJGdata& jg) {
+void Extend(Bounds& b, const TJGdata& jg) {
     for (int i = 0; i < jg.EntLineN; ++i) {
         const auto& l = jg.EntLine[size_t(i)];
         b.Add(l.x1, l.y1), b.Add(l.x2, l.y2);
     }
-    for (int i = 0; i < jg.EntCircN; ++i) {
-        const auto& c = jg.EntCirc[size_t(i)];
-        b.Add(c.cx - c.cr, c.cy - c.cr), b.Add(c.cx + c.cr, c.cy + c.cr);
-    }
-    for (int i = 0; i < jg.EntArcN; ++i) {
-        const auto& c = jg.EntArc[size_t(i)];
-        b.Add(c.cx - c.cr, c.cy - c.cr), b.Add(c.cx + c.cr, c.cy + c.cr);
-    }
+    auto addArc = [&](const std::optional<EllipticArc>& arc) {
+        if (!arc) return;
+        const Box box = CurveBox(ArcCurve(*arc, ArcStart(*arc), ArcEnd(*arc)));
+        b.Add(box.x0, box.y0), b.Add(box.x1, box.y1);
+    };
+    for (int i = 0; i < jg.EntCircN; ++i) addArc(ArcOfRecord(jg.EntCirc[size_t(i)]));
+    for (int i = 0; i < jg.EntArcN; ++i) addArc(ArcOfRecord(jg.EntArc[size_t(i)]));
     for (int i = 0; i < jg.EntTextN; ++i) b.Add(jg.EntText[size_t(i)].x1, jg.EntText[size_t(i)].y1);
     for (int i = 0; i < jg.EntPntN; ++i) b.Add(jg.EntPnt[size_t(i)].px, jg.EntPnt[size_t(i)].py);
     for (int i = 0; i < jg.EntMarkN; ++i) b.Add(jg.EntMark[size_t(i)].px, jg.EntMark[size_t(i)].py);
@@ -111,6 +112,8 @@ public:
             const auto& l = in.EntLine[size_t(i)];
             p_.drawLine(v_.P(l.x1, l.y1), v_.P(l.x2, l.y2));
         }
+        for (int i = 0; i < in.EntArcN; ++i) Curve(ArcOfRecord(in.EntArc[size_t(i)]));
+        for (int i = 0; i < in.EntCircN; ++i) Curve(ArcOfRecord(in.EntCirc[size_t(i)]));
         QFont f(QStringLiteral("DejaVu Sans"));
         f.setPixelSize(11);
         p_.setFont(f);
@@ -151,14 +154,13 @@ public:
                     p_.drawLine(v_.P(l.x1, l.y1), v_.P(l.x2, l.y2));
                     break;
                 }
-                case kEntCirc: {
-                    const auto& c = jg.EntCirc[size_t(n.no)];
-                    p_.setPen(LinePen(c.att));
-                    p_.drawEllipse(v_.P(c.cx, c.cy), c.cr * v_.scale, c.cr * v_.scale);
+                case kEntCirc:
+                    p_.setPen(LinePen(jg.EntCirc[size_t(n.no)].att));
+                    Curve(ArcOfRecord(jg.EntCirc[size_t(n.no)]));
                     break;
-                }
                 case kEntArc:
-                    Arc(jg.EntArc[size_t(n.no)]);
+                    p_.setPen(LinePen(jg.EntArc[size_t(n.no)].att));
+                    Curve(ArcOfRecord(jg.EntArc[size_t(n.no)]));
                     break;
                 case kEntPnt: {
                     const auto& pt = jg.EntPnt[size_t(n.no)];
@@ -203,16 +205,13 @@ private:
         p_.setBrush(Qt::NoBrush);
     }
 
-    void Arc(const TJwwEntArc& a) {
-        p_.setPen(LinePen(a.att));
-        p_.save();
-        p_.translate(v_.P(a.cx, a.cy));
-        p_.rotate(-a.ka);
-        double rx = a.cr * v_.scale, ry = a.cr * (a.he == 0 ? 1 : a.he) * v_.scale;
-        double span = a.ea - a.sa;
-        if (span <= 0) span += 360;
-        p_.drawArc(QRectF(-rx, -ry, 2 * rx, 2 * ry), int(a.sa * 16), int(span * 16));
-        p_.restore();
+    // An arc or circle by the same convention as the measurement: the record's
+    // figure flattened to a quarter of a pixel.
+    void Curve(const std::optional<EllipticArc>& arc) {
+        if (!arc) return;
+        QPolygonF line;
+        for (const auto& p : FlattenArc(*arc, 0.25 / v_.scale)) line << v_.P(p.x, p.y);
+        p_.drawPolyline(line);
     }
 
     void Mark(const TJwwEntMark& m) {
@@ -315,7 +314,7 @@ void Render(QPainter& p, const TJGdata& out, const std::optional<TJGdata>& in,
             const QStringList& messages, int width, int height) {
     p.setRenderHint(QPainter::Antialiasing);
     p.fillRect(QRect(0, 0, width, height), Qt::white);
-    Box box;
+    Bounds box;
     Extend(box, out);
     if (in) Extend(box, *in);
     View v;
