@@ -50,6 +50,45 @@ void BM_Triangulate(benchmark::State& state) {
     state.counters["triangles"] = double(Triangulate(ring, s).triangles.size());
 }
 
+// n lines and arcs around a circle of 1 km, in turn: every other arc bulges
+// out, the others in. Scale 100.
+std::unique_ptr<TJGdata> CurvedFigure(int n) {
+    auto jg = std::make_unique<TJGdata>();
+    for (auto& g : jg->LGrpScale) g = 100;
+    const double pi = 3.141592653589793, R = 1e6;
+    auto point = [&](int k) { return std::pair(R * std::cos(2 * pi * k / n), R * std::sin(2 * pi * k / n)); };
+    for (int k = 0; k < n; ++k) {
+        const auto [px, py] = point(k);
+        const auto [qx, qy] = point(k + 1);
+        if (k % 2 == 0) {
+            jg->A_Line(px, py, qx, qy);
+            continue;
+        }
+        // Radius = chord: a 60° arc, its centre inside for a bulge out.
+        const double mx = (px + qx) / 2, my = (py + qy) / 2, m = std::hypot(mx, my);
+        const double chord = std::hypot(qx - px, qy - py), h = chord * std::sqrt(0.75);
+        const double side = k % 4 == 1 ? -1 : 1;
+        const double cx = mx + side * h * mx / m, cy = my + side * h * my / m;
+        double sa = std::atan2(py - cy, px - cx) * 180 / pi, ea = std::atan2(qy - cy, qx - cx) * 180 / pi;
+        double span = std::fmod(ea - sa + 720, 360);
+        if (span > 180) std::swap(sa, ea);
+        jg->A_Arc(cx, cy, chord, sa, ea, 1, 0);
+    }
+    return jg;
+}
+
+// Chaining, measuring and drawing a figure of n lines and arcs.
+void BM_CurvedFigure(benchmark::State& state) {
+    auto jg = CurvedFigure(int(state.range(0)));
+    for (auto _ : state) {
+        jg->StopJwwGaibu();
+        jg->S_Init();
+        MeasureLines(*jg, {});
+        benchmark::DoNotOptimize(jg->t_MemN);
+    }
+    state.counters["lines"] = jg->t_MemN;
+}
+
 int Spawn(const std::string& exe, const char* arg) {
     std::vector<char*> argv = {const_cast<char*>(exe.c_str())};
     if (arg) argv.push_back(const_cast<char*>(arg));
@@ -106,6 +145,7 @@ void BM_TrivialExecutable(benchmark::State& state) {
 
 BENCHMARK(BM_ChainLines)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Triangulate)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CurvedFigure)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TrivialExecutable)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ExecutableMode1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_MAIN();

@@ -51,16 +51,21 @@ struct TJwwEntCircle {
     double cy = 0;    ///< centre, y
     double cr = 0;    ///< radius
 };
-/// An arc or ellipse (kind 3).
+/// An arc or ellipse (kind 3): the circle of radius `cr` about (`cx`, `cy`),
+/// from angle `sa` counter-clockwise to `ea` (degrees, measured on that
+/// circle), its own y axis scaled by `he` (0 read as 1), turned by `ka`
+/// degrees about the centre. A point of it is (cx, cy) + R(ka)·(cr·cos t,
+/// he·cr·sin t) for t from sa to ea; an end angle that differs from the start
+/// by a non-zero multiple of 360 makes the whole ellipse.
 struct TJwwEntArc {
     TJwwEntAttr att;  ///< attributes
     double cx = 0;    ///< centre, x
     double cy = 0;    ///< centre, y
     double cr = 0;    ///< radius
-    double sa = 0;    ///< arc value sa, as the host gives it
-    double ea = 0;    ///< arc value ea, as the host gives it
-    double he = 0;    ///< ratio; the appenders never store 0
-    double ka = 0;    ///< arc value ka, as the host gives it
+    double sa = 0;    ///< start angle in degrees, on the circle before flattening
+    double ea = 0;    ///< end angle in degrees: the arc runs counter-clockwise from sa
+    double he = 0;    ///< ratio of the arc's own y axis to its x axis; the appenders never store 0
+    double ka = 0;    ///< angle in degrees by which the flattened arc is turned
 };
 /// A text (kind 4), or a dimension's text.
 struct TJwwEntText {

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "tests/curved_figures.h"
 #include "tests/test_util.h"
 #include "util/platform.h"
 #include "util/text.h"
@@ -697,4 +698,120 @@ TEST(EndToEnd, UnchangedSettingsFileIsNotReplaced) {
     EXPECT_EQ(std::filesystem::last_write_time(host / "mivo.dat"), past);
     EXPECT_EQ(ReadBytes(host / "mivo.dat"), kDefaultSettings);
     EXPECT_EQ(host.Temp(), kSquareOut);
+}
+
+// ---- Curved figures ------------------------------------------------------------------
+
+namespace {
+
+// The numbers of a command line, thousands separators dropped.
+std::vector<double> Numbers(const std::string& line) {
+    std::vector<double> out;
+    std::string word;
+    for (size_t k = 0; k <= line.size(); ++k) {
+        const char c = k < line.size() ? line[k] : ' ';
+        if (c == ' ' || c == '"') {
+            if (!word.empty()) out.push_back(std::strtod(word.c_str(), nullptr));
+            word.clear();
+        } else if (c != ',') {
+            word += c;
+        }
+    }
+    return out;
+}
+
+// The same commands: every word alike, numbers within 1e-12 of each other
+// (the last printed digit may differ between mathematical libraries, and the
+// area text follows the user's thousands separator).
+void ExpectSameCommands(const std::string& actual, const std::string& expected, const std::string& what) {
+    std::vector<std::string> a, e;
+    for (auto [text, lines] : {std::pair{&actual, &a}, std::pair{&expected, &e}}) {
+        size_t pos = 0;
+        while (pos < text->size()) {
+            size_t end = text->find("\r\n", pos);
+            if (end == std::string::npos) end = text->size();
+            lines->push_back(text->substr(pos, end - pos));
+            pos = end + 2;
+        }
+    }
+    ASSERT_EQ(a.size(), e.size()) << what << "\n" << actual;
+    for (size_t k = 0; k < a.size(); ++k) {
+        std::string wa, we;
+        auto numeric = [](char c) { return std::isdigit((unsigned char)c) || c == '.' || c == '-' || c == 'E' || c == ','; };
+        for (char c : a[k]) wa += numeric(c) ? '#' : c;
+        for (char c : e[k]) we += numeric(c) ? '#' : c;
+        auto squeeze = [](std::string w) {
+            w.erase(std::unique(w.begin(), w.end(), [](char x, char y) { return x == '#' && y == '#'; }), w.end());
+            return w;
+        };
+        ASSERT_EQ(squeeze(wa), squeeze(we)) << what << ": line " << k << ": " << a[k];
+        const auto na = Numbers(a[k]), ne = Numbers(e[k]);
+        ASSERT_EQ(na.size(), ne.size()) << what << ": line " << k;
+        for (size_t j = 0; j < na.size(); ++j)
+            EXPECT_NEAR(na[j], ne[j], 1e-12 * std::max(1.0, std::fabs(ne[j]))) << what << ": " << a[k];
+    }
+}
+
+}  // namespace
+
+// Every curved figure through the real executable in both encodings: the
+// area text and the centroid mark against the exact formulas, or else a
+// million-chord flattening; the messages as the host reads them.
+TEST(EndToEnd, CurvedFigures) {
+    for (const auto& f : curved::Figures()) {
+        double area = f.area, cx = f.cx, cy = f.cy;
+        if (f.message.empty() && (std::isnan(area) || std::isnan(cx) || std::isnan(cy))) {
+            const curved::Flat flat = curved::Flatten(f);
+            area = double(flat.area), cx = double(flat.cx), cy = double(flat.cy);
+        }
+        for (bool bom : {false, true}) {
+            HostFolder host;
+            host.SetTemp((bom ? kBom : "") + curved::HostRecords(f));
+            ASSERT_EQ(host.Run({"2"}), 0) << f.name;
+            const std::string out = host.Temp();
+            if (!f.message.empty()) {
+                const std::u16string line = u"h#" + U16(f.message);
+                EXPECT_EQ(out, EncodeLines(std::vector<std::u16string>{line}, bom)) << f.name;
+                continue;
+            }
+            const size_t mark = out.find(" 1 0 -6\r\n"), text = out.rfind("\r\nch ");
+            ASSERT_NE(mark, std::string::npos) << f.name;
+            ASSERT_NE(text, std::string::npos) << f.name;
+            const auto m = Numbers(out.substr(out.rfind("\r\n", mark) + 5, mark - out.rfind("\r\n", mark) - 5));
+            const auto t = Numbers(out.substr(text + 5));
+            ASSERT_EQ(m.size(), 2u) << f.name;
+            ASSERT_EQ(t.size(), 5u) << f.name;  // x y 1 0 area
+            const double size = std::sqrt(area);
+            EXPECT_NEAR(m[0], cx, 1e-9 * size) << f.name;
+            EXPECT_NEAR(m[1], cy, 1e-9 * size) << f.name;
+            EXPECT_EQ(t[0], m[0]);
+            EXPECT_EQ(t[1], m[1]);
+            EXPECT_NEAR(t[4], area, 1e-4 + 1e-9 * area) << f.name;
+            EXPECT_EQ(out.substr(out.size() - 7), "mm^u2\r\n");
+        }
+    }
+}
+
+// The room with its bay, command by command: the triangles as before, the
+// bay's chord among the dividing lines, its segment's centroid marked, and
+// nothing drawn over the selected arc.
+TEST(EndToEnd, CurvedFigureCommands) {
+    const std::string bay = "0 0 10000 0\r\n10000 6000 0 6000\r\n0 6000 0 0\r\n"
+                            "ci 10000 3000 3000 -90 90 1 0\r\n";
+    const std::string expected =
+        "lc1\r\nlt1\r\n0 6000 10000 0\r\n10000 0 10000 6000\r\npn1\r\n"
+        "pt 3333.33333333333 2000 1 0 -4\r\npt 6666.66666666667 4000 1 0 -4\r\n"
+        "pt 11273.2395447352 3000 1 0 -4\r\npt 6196.2398667886 3000 1 0 -6\r\n"
+        "cn\"$\r\ncn1\r\ncc0\r\nch 6196.2398667886 3000 1 0 \"74137166.9412mm^u2\r\n";
+    for (bool bom : {false, true}) {
+        HostFolder host;
+        host.SetTemp((bom ? kBom : "") + bay);
+        ASSERT_EQ(host.Run({"2"}), 0);
+        std::string out = host.Temp();
+        if (bom) {
+            ASSERT_EQ(out.substr(0, 3), kBom);
+            out = out.substr(3);
+        }
+        ExpectSameCommands(out, expected, bom ? "UTF-8" : "ANSI");
+    }
 }

@@ -1,0 +1,167 @@
+// Mode 2 on mixed lines, arcs, ellipses and circles decoded from the input as
+// a walk: each line or arc starts where the one before ended (an arc's
+// centre is placed so that it does), some lines are listed reversed, some
+// elements are stray. What must hold: the output is one of the messages, or a
+// drawing whose area text states the area of the chained boundary, flattened
+// here by its own formula; no line holds NAN, INF or a line break.
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/run_modes.h"
+#include "exchange/JwwGaibu.h"
+#include "tests/fuzz/fuzz_input.h"
+#include "util/encoding.h"
+
+#define CHECK(c) \
+    if (!(c)) std::abort()
+
+namespace {
+
+constexpr double kScales[] = {1, 100, 50, 1e-3, 500, 1e7, 1e-300, 2};
+constexpr double kUnits[] = {1, 0.5, 0.001, 1e-9, 1e6, 3e295, 1e-300, 12.5};
+constexpr double kRatios[] = {1, 1, 1, 0.5, -1, 2, 0, 1e-12};
+constexpr double kRadPerDeg = 3.14159265358979323846 / 180;
+
+const std::u16string kMessages[] = {u"h#最低３点以上指定して下さい。", u"h#自己交差しています。再指定して下さい。",
+                                    u"h#線を選択して下さい。", u"h#閉図形を選択して下さい。",
+                                    u"h#数値が大きすぎて計算できません。"};
+
+struct Pt {
+    double x, y;
+};
+
+// A point of an arc of the record's convention.
+Pt OnArc(double cx, double cy, double r, double deg, double he, double ka) {
+    const double t = deg * kRadPerDeg, k = ka * kRadPerDeg;
+    const double u = r * std::cos(t), v = r * (he == 0 ? 1 : he) * std::sin(t);
+    return {cx + std::cos(k) * u - std::sin(k) * v, cy + std::sin(k) * u + std::cos(k) * v};
+}
+
+// The chained boundary's area, its arcs cut into `n` chords each, and a bound
+// of what those chords leave out: a·b·|Δ|³/(12n²) per arc.
+constexpr int kChords = 4096;
+void Flattened(const Boundary& b, long double& area, double& leftOut, double& magnitude) {
+    std::vector<long double> xs, ys;
+    size_t arc = 0;
+    leftOut = 0, magnitude = 0;
+    for (size_t i = 0; i < b.points.size(); ++i) {
+        xs.push_back(b.points[i].x), ys.push_back(b.points[i].y);
+        if (arc < b.arcs.size() && size_t(b.arcs[arc].edge) == i) {
+            const EllipticArc& e = b.arcs[arc++].arc;
+            for (int k = 1; k < kChords; ++k) {
+                const long double t = e.t0 + e.dt * k / kChords;
+                const long double u = e.a * std::cos(t), v = e.b * std::sin(t);
+                xs.push_back(e.cx + std::cos((long double)e.rot) * u - std::sin((long double)e.rot) * v);
+                ys.push_back(e.cy + std::sin((long double)e.rot) * u + std::cos((long double)e.rot) * v);
+            }
+            leftOut += std::fabs(e.a * e.b) * std::pow(std::fabs(e.dt), 3) / (12.0 * kChords * kChords);
+            magnitude += std::fabs(e.a * e.b) * 8;
+        }
+    }
+    long double sum = 0;
+    for (size_t k = 0; k < xs.size(); ++k) {
+        const size_t j = (k + 1) % xs.size();
+        const long double x0 = xs[k] - xs[0], y0 = ys[k] - ys[0], x1 = xs[j] - xs[0], y1 = ys[j] - ys[0];
+        sum += x0 * y1 - x1 * y0;
+        magnitude += double(std::fabs(x0 * y1) + std::fabs(x1 * y0));
+    }
+    area = std::fabs(sum) / 2;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzInput in{data, size};
+    const uint8_t flags = in.Byte(), scale = in.Byte(), units = in.Byte();
+    TJGdata jg;
+    jg.Zusun = flags & 1;
+    for (int g = 0; g < 16; ++g) jg.LGrpScale[size_t(g)] = kScales[(scale + g * (flags >> 1 & 1)) & 7];
+    const double unit = kUnits[units & 7], offset = (units & 8) ? 1e7 : 0;
+    auto coord = [&] { return offset + in.Short() * unit; };
+    auto attr = [&](int group) { return TJwwEntAttr{0, group, 0, 1, 1, 0, 0}; };
+    const Pt start{coord(), coord()};
+    Pt p = start;
+    for (int k = 0; k < 400 && in.n >= 3; ++k) {
+        const uint8_t kind = in.Byte();
+        const int group = (kind >> 5) & 3;
+        if ((kind & 3) != 3) {
+            // A line to a new point, or back to the start.
+            const Pt q = (kind & 3) == 2 ? start : Pt{coord(), coord()};
+            jg.SetEntNo(kEntLine, jg.EntLineN);
+            GrowAppend(jg.EntLine, jg.EntLineN) =
+                (kind & 4) ? TJwwEntLine{attr(group), 0, q.x, q.y, p.x, p.y}
+                           : TJwwEntLine{attr(group), 0, p.x, p.y, q.x, q.y};
+            if (!(kind & 16)) p = q;  // a stray line leaves the walk where it was
+        } else if (kind & 4) {
+            // A whole circle, stray.
+            jg.SetEntNo(kEntCirc, jg.EntCircN);
+            GrowAppend(jg.EntCirc, jg.EntCircN) = TJwwEntCircle{attr(group), coord(), coord(), in.Short() * unit};
+        } else {
+            // An arc that starts where the walk is.
+            const double r = std::fabs(double(in.Short())) * unit, sa = in.Short() / 90.0;
+            const double span = in.Byte() * 1.5, he = kRatios[in.Byte() & 7], ka = in.Short() / 100.0;
+            const Pt o = OnArc(0, 0, r, sa, he, ka);
+            const double cx = p.x - o.x, cy = p.y - o.y;
+            jg.SetEntNo(kEntArc, jg.EntArcN);
+            GrowAppend(jg.EntArc, jg.EntArcN) = TJwwEntArc{attr(group), cx, cy, r, sa, sa + span, he, ka};
+            if (!(kind & 16)) p = OnArc(cx, cy, r, sa + span, he, ka);
+        }
+    }
+    DrawSettings st;
+    st.chk1 = flags & 4, st.chk2 = flags & 8, st.chk3 = flags & 16;
+    st.table.kind = (flags >> 5) % 3;
+    st.table.decimals = (flags & 128) ? 2 : 3;
+    jg.S_Init();
+    MeasureLines(jg, st);
+
+    CHECK(jg.t_MemN >= 1);
+    for (int k = 0; k < jg.t_MemN; ++k) {
+        auto l = jg.t_Mem[size_t(k)];
+        CHECK(l.find(u'\r') == std::u16string_view::npos && l.find(u'\n') == std::u16string_view::npos);
+        CHECK(l.find(u"NAN") == std::u16string_view::npos && l.find(u"INF") == std::u16string_view::npos &&
+              l.find(u"nan") == std::u16string_view::npos && l.find(u"inf") == std::u16string_view::npos);
+    }
+    if (jg.t_MemN == 1) {
+        bool known = false;
+        for (const auto& m : kMessages) known = known || jg.t_Mem[0] == m;
+        CHECK(known);
+        return 0;
+    }
+    // A drawing: find the area text, the first text after the "-6" mark.
+    int markAt = -1;
+    for (int k = 0; k < jg.t_MemN; ++k) {
+        const std::string l = Utf16ToUtf8(jg.t_Mem[size_t(k)]);
+        if (l.size() > 7 && l.compare(l.size() - 7, 7, " 1 0 -6") == 0) markAt = k;
+    }
+    CHECK(markAt >= 0);
+    std::string text;
+    for (int k = markAt + 1; k < jg.t_MemN && text.empty(); ++k) {
+        const std::string l = Utf16ToUtf8(jg.t_Mem[size_t(k)]);
+        if (l.rfind("ch ", 0) == 0) text = l;
+    }
+    const size_t q = text.find('"');
+    CHECK(q != std::string::npos && text.size() > 5 && text.compare(text.size() - 5, 5, "mm^u2") == 0);
+    std::string number;
+    for (char c : text.substr(q + 1, text.size() - q - 6))
+        if (c != ',') number += c;
+    const double printed = std::strtod(number.c_str(), nullptr);
+
+    const double s = DrawingScale(jg);
+    Boundary b;
+    CHECK(ChainFigure(jg, s, b) == Chain::kClosed);
+    long double area;
+    double leftOut, magnitude;
+    Flattened(b, area, leftOut, magnitude);
+    // Within the printed precision, the rounding of the sums, the chords
+    // left out, the arcs' ends lying within their joining tolerance of the
+    // points they join (4e-13 of the magnitudes: 1e-12 of the products), and
+    // a straight figure's ears judged within TOL·s² each.
+    if (std::isfinite(magnitude) && magnitude < 1e300) {
+        const double ears = double(b.points.size()) * 1e-10 * s * s;
+        CHECK(std::fabs(printed - double(area)) <= 0.0001 + 1e-9 * magnitude + 2 * leftOut + ears);
+    }
+    return 0;
+}
