@@ -83,6 +83,10 @@ T1paField SegmentCentroid(const EllipticArc& arc) {
     return p;
 }
 
+namespace {
+constexpr double kMaxChords = 1024;
+}
+
 std::vector<T1paField> FlattenArc(const EllipticArc& arc, double deviation) {
     // A chord of parameter span h stays within R·(1 − cos(h/2)) of the arc,
     // R the larger semi-axis.
@@ -92,9 +96,12 @@ std::vector<T1paField> FlattenArc(const EllipticArc& arc, double deviation) {
         const double h = 4 * std::asin(std::sqrt(deviation / R / 2));
         n = std::ceil(std::fabs(arc.dt) / h);
     } else if (!(deviation > 0)) {
-        n = 4096;
+        n = kMaxChords;
     }
-    const int pieces = std::isfinite(n) ? int(std::clamp(n, 1.0, 4096.0)) : 4096;
+    // At most kMaxChords for the whole turn: 0.05 mm holds up to a radius of
+    // 10 m on paper, far beyond any sheet.
+    const double most = std::ceil(kMaxChords * std::min(std::fabs(arc.dt), kTwoPi) / kTwoPi);
+    const int pieces = std::isfinite(n) ? int(std::clamp(n, 1.0, std::max(most, 1.0))) : int(most);
     std::vector<T1paField> pts(size_t(pieces) + 1);
     for (int k = 0; k <= pieces; ++k)
         pts[size_t(k)] = ArcPoint(arc, arc.t0 + arc.dt * (double(k) / pieces));

@@ -47,7 +47,7 @@ Moments SegmentMoments(const EllipticArc& arc, double ox, double oy);
 T1paField SegmentCentroid(const EllipticArc& arc);
 
 // Points along the arc, both ends included, whose chords stay within
-// `deviation` of it (at most 4096 chords).
+// `deviation` of it (at most 1024 chords to the whole turn).
 std::vector<T1paField> FlattenArc(const EllipticArc& arc, double deviation);
 
 // Δ − sin Δ without the cancellation of small spans.

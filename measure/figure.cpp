@@ -326,13 +326,20 @@ Measurement Fault(MeasureFault f) {
 }
 
 Measurement MeasureCurved(const Boundary& b, double s) {
-    double tol = TOL * s;
+    // Coordinates whose products (areas, moments) would overflow cannot be
+    // measured: said at once, before any work on them.
+    double tol = TOL * s, extent = 0;
     for (const auto& a : b.arcs) {
         if (!Finite(a.arc)) return Fault(MeasureFault::kTooLarge);
         tol = std::max(tol, ArcJoinTolerance(a.arc, s));
+        extent = std::max(extent, std::fabs(a.arc.cx) + std::fabs(a.arc.cy) +
+                                      std::max(std::fabs(a.arc.a), std::fabs(a.arc.b)));
     }
-    for (const auto& p : b.points)
+    for (const auto& p : b.points) {
         if (!Finite(p)) return Fault(MeasureFault::kTooLarge);
+        extent = std::max(extent, std::fabs(p.x) + std::fabs(p.y));
+    }
+    if (!std::isfinite(16 * extent * extent)) return Fault(MeasureFault::kTooLarge);
 
     std::vector<Edge> edges = Edges(b, s, tol);
     // A whole ellipse is a figure by itself; joined to anything it touches itself.
@@ -341,12 +348,16 @@ Measurement MeasureCurved(const Boundary& b, double s) {
             return Fault(MeasureFault::kSelfIntersecting);
     if (!ArcsApart(edges, tol)) return Fault(MeasureFault::kSelfIntersecting);
     // Each division halves the unclean arcs; twenty rounds reach a millionth
-    // of an arc. What is still unclean then has edges that leave a point
-    // together, tangent and curving the same way: the figure touches itself.
+    // of an arc, and a few hundred pieces an arc are plenty for any figure
+    // that can be divided. What is still unclean then has edges that leave a
+    // point together, tangent and curving the same way: the figure touches
+    // itself.
+    const size_t most = edges.size() + 256 * b.arcs.size();
     for (int round = 0;; ++round) {
         const std::vector<size_t> unclean = UncleanArcs(edges, tol);
         if (unclean.empty()) break;
-        if (round == 20) return Fault(MeasureFault::kSelfIntersecting);
+        if (round == 20 || edges.size() + unclean.size() > most)
+            return Fault(MeasureFault::kSelfIntersecting);
         edges = Divide(edges, unclean);
     }
 

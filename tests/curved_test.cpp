@@ -138,9 +138,9 @@ TEST(Segment, SpanMinusSineHasNoCancellation) {
 
 TEST(Segment, FlatteningStaysWithinItsDeviation) {
     const EllipticArc arc{0, 0, 3000, 1200, 0.4, 0.2, 2.5};
-    for (double dev : {5.0, 0.05, 1e-3}) {
+    for (double dev : {5.0, 0.5, 0.05}) {
         const auto pts = FlattenArc(arc, dev);
-        ASSERT_LT(pts.size(), 4097u);
+        ASSERT_LT(pts.size(), 1024u);
         double worst = 0;
         for (size_t k = 0; k + 1 < pts.size(); ++k) {
             // The arc between two points, sampled, against their chord.

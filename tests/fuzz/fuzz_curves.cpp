@@ -41,12 +41,13 @@ Pt OnArc(double cx, double cy, double r, double deg, double he, double ka) {
 }
 
 // The chained boundary's area, its arcs cut into `n` chords each, and a bound
-// of what those chords leave out: a·b·|Δ|³/(12n²) per arc.
+// of what those chords leave out: a·b·|Δ|³/(12n²) per arc. Its perimeter too.
 constexpr int kChords = 4096;
-void Flattened(const Boundary& b, long double& area, double& leftOut, double& magnitude) {
+void Flattened(const Boundary& b, long double& area, double& leftOut, double& magnitude,
+               double& perimeter) {
     std::vector<long double> xs, ys;
     size_t arc = 0;
-    leftOut = 0, magnitude = 0;
+    leftOut = 0, magnitude = 0, perimeter = 0;
     for (size_t i = 0; i < b.points.size(); ++i) {
         xs.push_back(b.points[i].x), ys.push_back(b.points[i].y);
         if (arc < b.arcs.size() && size_t(b.arcs[arc].edge) == i) {
@@ -66,6 +67,7 @@ void Flattened(const Boundary& b, long double& area, double& leftOut, double& ma
         const size_t j = (k + 1) % xs.size();
         const long double x0 = xs[k] - xs[0], y0 = ys[k] - ys[0], x1 = xs[j] - xs[0], y1 = ys[j] - ys[0];
         sum += x0 * y1 - x1 * y0;
+        perimeter += double(std::hypot(x1 - x0, y1 - y0));
         magnitude += double(std::fabs(x0 * y1) + std::fabs(x1 * y0));
     }
     area = std::fabs(sum) / 2;
@@ -153,15 +155,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Boundary b;
     CHECK(ChainFigure(jg, s, b) == Chain::kClosed);
     long double area;
-    double leftOut, magnitude;
-    Flattened(b, area, leftOut, magnitude);
+    double leftOut, magnitude, perimeter, join = 0;
+    Flattened(b, area, leftOut, magnitude, perimeter);
+    for (const auto& a : b.arcs) join = std::max(join, ArcJoinTolerance(a.arc, s));
     // Within the printed precision, the rounding of the sums, the chords
-    // left out, the arcs' ends lying within their joining tolerance of the
-    // points they join (4e-13 of the magnitudes: 1e-12 of the products), and
-    // a straight figure's ears judged within TOL·s² each.
+    // left out, the arcs' ends lying anywhere within their joining tolerance
+    // of the points they join (a strip that wide along the boundary), and a
+    // straight figure's ears judged within TOL·s² each.
     if (std::isfinite(magnitude) && magnitude < 1e300) {
         const double ears = double(b.points.size()) * 1e-10 * s * s;
-        CHECK(std::fabs(printed - double(area)) <= 0.0001 + 1e-9 * magnitude + 2 * leftOut + ears);
+        CHECK(std::fabs(printed - double(area)) <=
+              0.0001 + 1e-9 * magnitude + 2 * leftOut + 4 * join * perimeter + ears);
     }
     return 0;
 }
