@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <cmath>
 #include <cstdio>
 
 #include "tests/test_util.h"
@@ -58,6 +59,30 @@ TEST(Preview, DrawsTheSquare) {
         for (int y = int(py(5)) - 60; y < int(py(5)); y += 3) text += Inked(img, x, y);
     EXPECT_GT(text, 50);
     EXPECT_NE(ReadBytes(svg).find("<svg"), std::string::npos);
+}
+
+// An arc by the record's convention: the circle of radius 4 about (5, 5),
+// from 0° to 180° counter-clockwise, its own y axis scaled by 0.5, turned by
+// 90°: the left half of an upright ellipse 2 wide and 4 high.
+TEST(Preview, DrawsArcsByTheRecordsConvention) {
+    TempDir dir;
+    WriteBytes(dir / "out.txt", "0 0 10 0\r\n10 0 10 10\r\n10 10 0 10\r\n0 10 0 0\r\nci 5 5 4 0 180 0.5 90\r\n");
+    const std::string png = (dir / "out.png").string();
+    ASSERT_EQ(Shell(MIVO_PREVIEW " " + (dir / "out.txt").string() + " " + png + " 2>/dev/null"), "");
+    QImage img(QString::fromStdString(png));
+    // The square's sides, found on the picture's middle row and column, give the scale.
+    int left = 0, right = img.width() - 1, top = 0, bottom = img.height() - 1;
+    auto ink = [&](int x, int y) { return QColor(img.pixel(x, y)) != QColor(Qt::white); };
+    while (left < right && !ink(left, img.height() / 2)) ++left;
+    while (right > left && !ink(right, img.height() / 2)) --right;
+    while (top < bottom && !ink(img.width() / 2 + 100, top)) ++top;
+    while (bottom > top && !ink(img.width() / 2 + 100, bottom)) --bottom;
+    auto px = [&](double x) { return left + x * (right - left) / 10; };
+    auto py = [&](double y) { return bottom - y * (bottom - top) / 10; };
+    EXPECT_TRUE(Inked(img, px(3), py(5)));  // the middle of the arc
+    EXPECT_TRUE(Inked(img, px(5 - 2 * std::sin(0.5)), py(5 + 4 * std::cos(0.5))));
+    EXPECT_FALSE(Inked(img, px(7), py(5)));  // not the right half
+    EXPECT_FALSE(Inked(img, px(1), py(5)));  // nor the circle it was flattened from
 }
 
 TEST(Preview, MessageBanner) {

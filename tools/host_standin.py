@@ -10,7 +10,10 @@ and draws the result with mivo-preview. Prints the command lines and the paths
 of the pictures.
 
   host_standin.py POLYGON.txt [--scale 100] [--encoding cp932|utf8]
-                  [--build build/default] [--work DIR]
+                  [--table 1|2] [--build build/default] [--work DIR]
+
+--table draws the area table too (1 the triangle table, 2 the coordinate
+table), as a mivo.tbl beside mivo would.
 """
 import argparse
 import os
@@ -54,6 +57,7 @@ def main():
     parser.add_argument("polygon")
     parser.add_argument("--scale", default="100")
     parser.add_argument("--encoding", choices=["cp932", "utf8"], default="cp932")
+    parser.add_argument("--table", choices=["1", "2"], help="draw the area table of this kind")
     parser.add_argument("--build", default=os.path.join(here, "..", "build", "default"))
     parser.add_argument("--work", help="working folder (default: a new one under the system's temporary folder)")
     args = parser.parse_args()
@@ -63,6 +67,13 @@ def main():
     os.makedirs(work, exist_ok=True)
     exe = os.path.join(work, "mivo")
     shutil.copy2(os.path.join(args.build, "app", "mivo"), exe)
+
+    tbl = os.path.join(work, "mivo.tbl")
+    if args.table:
+        with open(tbl, "wb") as f:
+            f.write(("\ufeff" + args.table + "\r\n3\r\n0\r\n2\r\n").encode("utf-8"))
+    elif os.path.exists(tbl):
+        os.remove(tbl)
 
     text = "\r\n".join(host_file(mode, rows, args.scale)) + "\r\n"
     data = ("\ufeff" + text).encode("utf-8") if args.encoding == "utf8" else text.encode("cp932")
