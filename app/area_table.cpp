@@ -30,6 +30,7 @@ Decimal Widen(Decimal a, int places) { return {a.units * Pow10(places - a.places
 }  // namespace
 
 Decimal MetresFromMm(double mm, int places) {
+    if (!(std::fabs(mm) < 1e15)) return {0, places};
     const double scaled =
         places >= 3 ? mm * double(Pow10(places - 3)) : mm / double(Pow10(3 - places));
     return {DecimalUnits(static_cast<long long>(std::round(scaled))), places};
@@ -153,7 +154,7 @@ SegmentFigures SegmentRow(const ArcSegment& seg, int decimals) {
     f.angle = Rounded(std::fabs(seg.arc.dt) * 180 / 3.14159265358979323846, decimals);
     f.chord = MetresFromMm(std::hypot(seg.to.x - seg.from.x, seg.to.y - seg.from.y), decimals);
     auto value = [](Decimal d) {
-        long double v = static_cast<long double>(static_cast<long long>(d.units));
+        long double v = static_cast<long double>(d.units);
         for (int k = 0; k < d.places; ++k) v /= 10;
         return v;
     };
@@ -163,7 +164,8 @@ SegmentFigures SegmentRow(const ArcSegment& seg, int decimals) {
     if (seg.area2 < 0) doubled = -doubled;
     long double scaled = doubled;
     for (int k = 0; k < 2 * decimals; ++k) scaled *= 10;
-    f.doubled = {DecimalUnits(static_cast<long long>(std::llround(scaled))), 2 * decimals};
+    // Up to r² ≈ 1e18 m² at the table's limit: beyond a long long, within the units.
+    f.doubled = {DecimalUnits(std::round(scaled)), 2 * decimals};
     return f;
 }
 
@@ -233,6 +235,33 @@ TextSize CurrentTextSize(const TJGdata& jg, double s) {
 
 constexpr double kRowHeight = 2.0;  // in text heights
 
+// The figure's upper right: the ring, and the arcs that bulge beyond it.
+struct Extent {
+    double maxX = -HUGE_VAL, maxY = -HUGE_VAL;
+};
+Extent FigureExtent(const Measurement& m) {
+    Extent e;
+    for (const auto& p : m.ring) e.maxX = std::max(e.maxX, p.x), e.maxY = std::max(e.maxY, p.y);
+    for (const auto& seg : m.segments) {
+        const Box b = CurveBox(ArcCurve(seg.arc, seg.from, seg.to));
+        e.maxX = std::max(e.maxX, b.x1), e.maxY = std::max(e.maxY, b.y1);
+    }
+    return e;
+}
+
+// Every number the table rounds lies within the exact arithmetic's range.
+bool WithinTableLimit(const Measurement& m) {
+    auto in = [](double v) { return std::fabs(v) < kTableLimitMm; };
+    for (const auto& p : m.ring)
+        if (!in(p.x) || !in(p.y)) return false;
+    for (const auto& seg : m.segments) {
+        const Box b = CurveBox(ArcCurve(seg.arc, seg.from, seg.to));
+        if (!in(b.x0) || !in(b.y0) || !in(b.x1) || !in(b.y1)) return false;
+        if (!in(seg.arc.a) || !in(seg.arc.b)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void DrawAreaTable(TJGdata& jg, const TableSettings& t, const Measurement& m, double s, int col,
@@ -253,6 +282,11 @@ void DrawAreaTable(TJGdata& jg, const TableSettings& t, const Measurement& m, do
     jg.S_Font(jg.CurFont);
     jg.S_Mjs(0, ts.w / s, ts.h / s, ts.d / s, col, 1);
     jg.S_Mbs(0);
+    const double row = kRowHeight * ts.h;
+    if (!WithinTableLimit(m)) {
+        const Extent e = FigureExtent(m);
+        return text(e.maxX + row, e.maxY - row, u"座標が大きすぎるため、求積表を作成できません。");
+    }
 
     // In the figure: height lines and triangle numbers, or vertex numbers;
     // then the segments' numbers beside their centroid marks.
@@ -277,16 +311,10 @@ void DrawAreaTable(TJGdata& jg, const TableSettings& t, const Measurement& m, do
         text(c.x + ts.w / 2, c.y + ts.h / 4, table.segmentRows[k][0]);
     }
 
-    // The figure's extent: the ring, and the arcs that bulge beyond it.
-    double maxX = -HUGE_VAL, maxY = -HUGE_VAL;
-    for (const auto& p : ring) maxX = std::max(maxX, p.x), maxY = std::max(maxY, p.y);
-    for (const auto& seg : m.segments) {
-        const Box b = CurveBox(ArcCurve(seg.arc, seg.from, seg.to));
-        maxX = std::max(maxX, b.x1), maxY = std::max(maxY, b.y1);
-    }
+    const Extent extent = FigureExtent(m);
+    const double maxX = extent.maxX, maxY = extent.maxY;
 
     // The grid: columns as wide as their widest text and a character more.
-    const double row = kRowHeight * ts.h;
     std::vector<double> widths(4, 0), segWidths(5, 0);
     auto widen = [&](std::vector<double>& w, const std::vector<std::u16string>& cells) {
         for (size_t c = 0; c < cells.size() && c < w.size(); ++c)

@@ -31,7 +31,14 @@ struct Decimal {
     int places = 0;
 };
 
-// A length in millimetres as metres, rounded half away from zero to `places`.
+// The exact arithmetic covers figures whose coordinates stay below 1e12 mm
+// (a million kilometres): lengths then stay below 3e12 mm, and products of
+// two, summed over any figure, far inside the 128-bit units. A figure that
+// reaches beyond gets no table, only a text that says so.
+constexpr double kTableLimitMm = 1e12;
+
+// A length in millimetres as metres, rounded half away from zero to `places`;
+// 0 for a value of 1e15 mm or more, or not a number (never within the limit).
 Decimal MetresFromMm(double mm, int places);
 Decimal operator*(Decimal a, Decimal b);
 Decimal operator+(Decimal a, Decimal b);

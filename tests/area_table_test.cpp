@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/run_modes.h"
 #include "app/settings.h"
 #include "exchange/JwwGaibu.h"
 #include "tests/test_util.h"
+#include "util/text.h"
 #include "util/textfile.h"
 
 namespace {
@@ -178,4 +181,40 @@ TEST(AreaTable, RestRingGetsTheCoordinateTable) {
     EXPECT_NE(out.find("\"三角形に分割しきれないため、座標求積表で示します。"), std::string::npos);
     EXPECT_NE(out.find("\"40.00m^u2"), std::string::npos);
     EXPECT_EQ(out.find("\"倍面積合計"), std::string::npos);
+}
+
+// The exact arithmetic's range: a square 1 m wide just inside the limit gets
+// its table, both kinds and both decimals; one beyond it gets one text in the
+// table's place and nothing else, never a wrapped-around number.
+TEST(AreaTable, CoordinatesBeyondTheExactRange) {
+    auto run = [](double at, int kind, int decimals) {
+        TJGdata jg;
+        const std::u16string b = FloatToText(at), c = FloatToText(at + 1000);
+        ReadInto(jg, {u"hp1 " + b + u" " + b, u"hp2 " + c + u" " + b, u"hp3 " + c + u" " + c, u"hp4 " + b + u" " + c});
+        jg.S_Init();
+        DrawSettings st;
+        st.table.kind = kind, st.table.decimals = decimals;
+        MeasurePoints(jg, st);
+        return BufferedLines(jg);
+    };
+    const std::string tooLarge = "\"座標が大きすぎるため、求積表を作成できません。";
+    for (int kind : {1, 2})
+        for (int decimals : {2, 3}) {
+            const std::string inside = run(0.999e12 - 1000, kind, decimals);
+            EXPECT_EQ(inside.find(tooLarge), std::string::npos) << kind << decimals;
+            if (kind == 2) {  // exactly twice the square metre
+                EXPECT_NE(inside.find(decimals == 3 ? "\"2.000000" : "\"2.0000"), std::string::npos)
+                    << decimals << inside;
+            } else {
+                EXPECT_NE(inside.find("\"倍面積合計"), std::string::npos) << decimals;
+            }
+            for (double at : {1e12, 1e15}) {
+                const std::string beyond = run(at, kind, decimals), plain = run(at, 0, decimals);
+                ASSERT_EQ(beyond.substr(0, plain.size()), plain);
+                const std::string added = beyond.substr(plain.size());
+                EXPECT_NE(added.find(tooLarge), std::string::npos) << at;
+                EXPECT_EQ(added.find("m^u2"), std::string::npos) << added;
+                EXPECT_EQ(std::count(added.begin(), added.end(), '"'), 1) << added;  // one text
+            }
+        }
 }

@@ -56,6 +56,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     DrawSettings st;
     st.chk1 = flags & 4, st.chk2 = flags & 8, st.chk3 = flags & 64;
+    // The area table: none, either kind, either decimals, any rounding.
+    st.table.kind = (units >> 4) % 3;
+    st.table.decimals = (units & 64) ? 2 : 3;
+    st.table.rounding = (units >> 7) + ((units >> 4) & 1);
     jg.S_Init();
     if (lines) {
         MeasureLines(jg, st);
@@ -77,14 +81,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CHECK(known);
         return 0;
     }
-    // A drawing: the last line is the area text, anchored where the "-6" mark is.
-    std::string text = Utf16ToUtf8(jg.t_Mem[size_t(jg.t_MemN - 1)]);
-    std::string mark;
-    for (int k = 0; k < jg.t_MemN; ++k) {
+    // A drawing: the area text is the first text after the "-6" mark, and is
+    // anchored where it is; without the table it is the last line.
+    std::string text, mark;
+    for (int k = 0; k < jg.t_MemN && text.empty(); ++k) {
         std::string l = Utf16ToUtf8(jg.t_Mem[size_t(k)]);
         if (l.size() > 7 && l.compare(l.size() - 7, 7, " 1 0 -6") == 0) mark = l;
+        if (!mark.empty() && l.rfind("ch ", 0) == 0) text = l;
     }
-    CHECK(text.rfind("ch ", 0) == 0 && !mark.empty());
+    CHECK(!mark.empty() && !text.empty());
+    if (st.table.kind == 0) CHECK(text == Utf16ToUtf8(jg.t_Mem[size_t(jg.t_MemN - 1)]));
     CHECK(text.substr(3, text.find(" 1 0 \"") - 3) == mark.substr(3, mark.size() - 10));
     const size_t q = text.find('"');
     CHECK(q != std::string::npos && text.size() > 5 && text.compare(text.size() - 5, 5, "mm^u2") == 0);
