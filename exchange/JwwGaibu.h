@@ -129,7 +129,8 @@ public:
 
     /// @name Entity commands
     /// Each writes its line, or nothing for a degenerate figure (coinciding
-    /// points, a radius or ratio below 1e-10).
+    /// points, a radius or ratio below 1e-10) or one with a value that is not
+    /// a finite number: the host reads numbers only.
     //@{
     /// A line; nothing when its ends coincide.
     void S_Line(double x1, double y1, double x2, double y2);
@@ -215,7 +216,8 @@ public:
 
     /// @name Appenders: entities
     /// Add entities to the drawing without the exchange file, refusing
-    /// degenerate ones as the entity commands do. The overloads with `at`
+    /// exactly what the entity commands refuse (degenerate figures, values
+    /// that are not finite numbers), so that S_EntAll writes every stored one. The overloads with `at`
     /// give the stored entity exactly those attributes. An attribute or a
     /// text may be one of the object's own (EntText[k].st, EntLine[k].att):
     /// it is copied before the arrays grow.

@@ -40,8 +40,7 @@ void TJGdata::A_Ltp(int ltp, int mode) {
 
 void TJGdata::A_Wid(int wid) {
     if (wid == -1) wid = CurWid;
-    if (wid < 0 || wid > 30000) wid = 0;
-    w_.Wid = wid;
+    w_.Wid = ClampedWidth(wid);
 }
 
 void TJGdata::A_Mjs(int mjs, double mw, double mh, double md, int col, int mode) {
@@ -86,20 +85,22 @@ void TJGdata::A_Attr(int att) {
 // ---- Entity appenders ------------------------------------------------------------
 
 void TJGdata::A_Line(double ax1, double ay1, double ax2, double ay2) {
-    if (SamePoint(ax1, ay1, ax2, ay2)) return;
+    if (!SegmentUsable(ax1, ay1, ax2, ay2)) return;
     auto& e = NewEntity(kEntLine, EntLine, EntLineN);
     e.x1 = ax1, e.y1 = ay1, e.x2 = ax2, e.y2 = ay2;
 }
 
 void TJGdata::A_Ten(double ax, double ay) {
+    if (!PlaceUsable(ax, ay)) return;
     auto& e = NewEntity(kEntPnt, EntPnt, EntPntN);
     e.px = ax, e.py = ay;
     e.att.Col = w_.PtCol;
 }
 
 void TJGdata::A_Mark(double ax, double ay, double abai, double aang, int acod) {
-    if (acod < -7 || acod > 11) acod = -3;
-    if (std::fabs(abai) <= kFigureTol) abai = 1.0;
+    if (!PlaceUsable(ax, ay) || !AllFinite({abai, aang})) return;
+    acod = RepairedMarkCode(acod);
+    abai = RepairedMarkSize(abai);
     auto& e = NewEntity(kEntMark, EntMark, EntMarkN);
     e.px = ax, e.py = ay;
     e.att.Col = w_.PtCol;
@@ -107,23 +108,22 @@ void TJGdata::A_Mark(double ax, double ay, double abai, double aang, int acod) {
 }
 
 void TJGdata::A_Circle(double ax, double ay, double ar) {
-    if (!(ar > kFigureTol)) return;
+    if (!CircleUsable(ax, ay, ar)) return;
     auto& e = NewEntity(kEntCirc, EntCirc, EntCircN);
     e.cx = ax, e.cy = ay, e.cr = ar;
 }
 
 void TJGdata::A_Arc(double ax, double ay, double ar, double asa, double aea, double ah,
                     double aka) {
-    if (!(ar > kFigureTol)) return;
-    if (std::fabs(ah) <= kFigureTol) ah = 1.0;
+    ah = RepairedRatio(ah);
+    if (!ArcUsable(ax, ay, ar, asa, aea, ah, aka)) return;
     auto& e = NewEntity(kEntArc, EntArc, EntArcN);
     e.cx = ax, e.cy = ay, e.cr = ar, e.sa = asa, e.ea = aea, e.he = ah, e.ka = aka;
 }
 
 void TJGdata::A_Text(int ano, double ax1, double ay1, double ax2, double ay2,
                      std::u16string_view am) {
-    if ((std::fabs(ax2) <= kFigureTol && std::fabs(ay2) <= kFigureTol) || StripBlanks(am).empty())
-        return;
+    if (!TextUsable(ax1, ay1, ax2, ay2, am)) return;
     std::u16string text(am);  // before the array grows: `am` may view one of its texts
     auto& e = NewEntity(kEntText, EntText, EntTextN);
     e.no = (ano >= 0 && ano <= 9) ? ano : 0;
@@ -134,9 +134,7 @@ void TJGdata::A_Text(int ano, double ax1, double ay1, double ax2, double ay2,
 
 void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1,
                     double tx2, double ty2, std::u16string_view m) {
-    if (SamePoint(lx1, ly1, lx2, ly2) ||
-        (std::fabs(tx2) <= kFigureTol && std::fabs(ty2) <= kFigureTol))
-        return;
+    if (!DimensionUsable(lx1, ly1, lx2, ly2, tx1, ty1, tx2, ty2)) return;
     std::u16string text(m);  // before the array grows: `m` may view one of its texts
     auto& d = NewEntity(kEntDim, EntDim, EntDimN);
     SetEntAttr(d.lin.att);
@@ -152,16 +150,14 @@ void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
 }
 
 void TJGdata::A_Solid2(double ax1, double ay1, double ax2, double ay2) {
-    if (SamePoint(ax1, ay1, ax2, ay2)) return;
+    if (!SegmentUsable(ax1, ay1, ax2, ay2)) return;
     auto& e = NewEntity(kEntSld2, EntSld2, EntSld2N);
     e.Color = w_.SlCol;
     e.x1 = ax1, e.y1 = ay1, e.x2 = ax2, e.y2 = ay2;
 }
 
 void TJGdata::A_Solid3(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3) {
-    if (SamePoint(ax1, ay1, ax2, ay2) || SamePoint(ax2, ay2, ax3, ay3) ||
-        SamePoint(ax3, ay3, ax1, ay1))
-        return;
+    if (!TriangleUsable(ax1, ay1, ax2, ay2, ax3, ay3)) return;
     auto& e = NewEntity(kEntSld3, EntSld3, EntSld3N);
     e.Color = w_.SlCol;
     e.x1 = ax1, e.y1 = ay1, e.x2 = ax2, e.y2 = ay2, e.x3 = ax3, e.y3 = ay3;
@@ -185,8 +181,7 @@ void TJGdata::A_Solid4(double ax1, double ay1, double ax2, double ay2, double ax
 
 void TJGdata::A_SolidC(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, int acod) {
-    if (!(ar > kFigureTol) || !(std::fabs(ah) > kFigureTol)) return;
-    if (acod != -1 && acod != 0 && acod != 5 && acod != 100) return;
+    if (!SolidCUsable(ax, ay, ar, ah, aka, asa, ada, acod)) return;
     auto& e = NewEntity(kEntSldC, EntSldC, EntSldCN);
     e.Color = w_.SlCol;
     e.cx = ax, e.cy = ay, e.cr = ar, e.he = ah, e.ka = aka, e.sa = asa, e.da = ada, e.fl = acod;
@@ -194,7 +189,7 @@ void TJGdata::A_SolidC(double ax, double ay, double ar, double ah, double aka, d
 
 void TJGdata::A_SolidD(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, int acod) {
-    if (!(ar > kFigureTol) || !(std::fabs(ah) > kFigureTol) || (acod != 0 && acod != 100)) return;
+    if (!SolidDUsable(ax, ay, ar, ah, aka, asa, ada, acod)) return;
     auto& e = NewEntity(kEntSldE, EntSldE, EntSldEN);
     e.Color = w_.SlCol;
     e.cx = ax, e.cy = ay, e.cr = ar, e.he = ah, e.ka = aka, e.sa = asa, e.da = ada, e.fl = acod;
@@ -202,7 +197,7 @@ void TJGdata::A_SolidD(double ax, double ay, double ar, double ah, double aka, d
 
 void TJGdata::A_SolidO(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, double ari) {
-    if (!RingSolidUsable(ar, ah, ari)) return;
+    if (!RingSolidUsable(ax, ay, ar, ah, aka, asa, ada, ari)) return;
     auto& e = NewEntity(kEntSldO, EntSldO, EntSldON);
     e.Color = w_.SlCol;
     e.cx = ax, e.cy = ay, e.cr = ar, e.he = ah, e.ka = aka, e.sa = asa, e.da = ada, e.ri = ari;
@@ -210,7 +205,7 @@ void TJGdata::A_SolidO(double ax, double ay, double ar, double ah, double aka, d
 
 void TJGdata::A_SolidG(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, double ari) {
-    if (!RingSolidUsable(ar, ah, ari)) return;
+    if (!RingSolidUsable(ax, ay, ar, ah, aka, asa, ada, ari)) return;
     auto& e = NewEntity(kEntSldG, EntSldG, EntSldGN);
     e.Color = w_.SlCol;
     e.cx = ax, e.cy = ay, e.cr = ar, e.he = ah, e.ka = aka, e.sa = asa, e.da = ada, e.ri = ari;

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "exchange/JwwGaibu.h"
+#include "exchange/figures.h"
 #include "util/encoding.h"
 #include "util/platform.h"
 #include "util/text.h"
@@ -18,14 +19,6 @@ constexpr double kSolidTol = 1e-12;
 
 bool StartsWith(std::u16string_view s, std::u16string_view prefix) {
     return s.substr(0, prefix.size()) == prefix;
-}
-
-int TextKind(std::u16string_view t0) {
-    static constexpr std::u16string_view kWords[] = {u"ch", u"cv", u"cs", u"cr", u"co",
-                                                     u"cp", u"ct", u"ck", u"cz", u"c2"};
-    for (int k = 0; k < 10; ++k)
-        if (t0 == kWords[k]) return k;
-    return -1;
 }
 
 struct Pt {
@@ -303,7 +296,7 @@ void TJGdata::ReadTempLine(std::u16string_view line, LineTokens& tokens) {
         auto& e = NewEntity(kEntArc, EntArc, EntArcN);
         e.cx = f(1), e.cy = f(2), e.cr = f(3), e.sa = f(4), e.ea = f(5), e.he = f(6), e.ka = f(7);
         EndEntity();
-    } else if (int kind = TextKind(t0); kind >= 0 && n >= 6) {
+    } else if (int kind = TextKindOf(t0); kind >= 0 && n >= 6) {
         TJwwEntText* text;
         if (kind == 2 && w_.DimFl) {
             auto& d = NewEntity(kEntDim, EntDim, EntDimN);

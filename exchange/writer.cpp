@@ -138,7 +138,7 @@ void TJGdata::S_Ltp(int ltp, int mode) {
 void TJGdata::S_Wid(int wid) {
     if (!WidF) return;  // the host gave no width: leave its own in force
     if (wid == -1) wid = CurWid;
-    if (wid < 0 || wid > 30000) wid = 0;
+    wid = ClampedWidth(wid);
     if (!w_.FlgWid && wid == w_.Wid) return;
     SendMem(u"lw" + IntToText(wid));
     w_.Wid = wid;
@@ -223,7 +223,7 @@ void TJGdata::S_Attr(int at1, int at2, int at3, int at4, int at5) {
 // ---- Entity commands -----------------------------------------------------------
 
 void TJGdata::S_Line(double x1, double y1, double x2, double y2) {
-    if (SamePoint(x1, y1, x2, y2)) return;
+    if (!SegmentUsable(x1, y1, x2, y2)) return;
     SendMem(Segment(line_, x1, y1, x2, y2));
 }
 
@@ -256,32 +256,33 @@ void TJGdata::S_PLineReset() {
     t_PLine.clear();
 }
 
-void TJGdata::S_Ten(double x, double y) { SendMem(Reals(line_, u"pt", {x, y})); }
+void TJGdata::S_Ten(double x, double y) {
+    if (!PlaceUsable(x, y)) return;
+    SendMem(Reals(line_, u"pt", {x, y}));
+}
 
 void TJGdata::S_Mark(double x, double y, double bai, double ang, int cod) {
-    if (cod < -7 || cod > 11) cod = -3;
-    if (std::fabs(bai) <= kFigureTol) bai = 1;
+    if (!PlaceUsable(x, y) || !AllFinite({bai, ang})) return;
+    cod = RepairedMarkCode(cod);
+    bai = RepairedMarkSize(bai);
     std::u16string& s = Reals(line_, u"pt", {x, y, bai, ang});
     AddInt(s, cod);
     SendMem(s);
 }
 
 void TJGdata::S_Circle(double x, double y, double r) {
-    if (!(r > kFigureTol)) return;
+    if (!CircleUsable(x, y, r)) return;
     SendMem(Reals(line_, u"ci", {x, y, r}));
 }
 
 void TJGdata::S_Arc(double x, double y, double r, double sa, double ea, double h, double ka) {
-    if (!(r > kFigureTol) || !(std::fabs(h) > kFigureTol)) return;
+    if (!ArcUsable(x, y, r, sa, ea, h, ka)) return;
     SendMem(Reals(line_, u"ci", {x, y, r, sa, ea, h, ka}));
 }
 
 void TJGdata::S_Text(int no, double x1, double y1, double x2, double y2, std::u16string_view m) {
-    if (!(std::fabs(x2) > kFigureTol || std::fabs(y2) > kFigureTol) || StripBlanks(m).empty())
-        return;
-    static constexpr const char16_t* kWords[] = {u"ch", u"cv", u"cs", u"cr", u"co",
-                                                 u"cp", u"ct", u"ck", u"cz", u"c2"};
-    std::u16string& s = Reals(line_, kWords[(no >= 1 && no <= 9) ? no : 0], {x1, y1, x2, y2});
+    if (!TextUsable(x1, y1, x2, y2, m)) return;
+    std::u16string& s = Reals(line_, TextWord(no), {x1, y1, x2, y2});
     s += u" \"";
     s += m;
     SendMem(s);
@@ -289,9 +290,7 @@ void TJGdata::S_Text(int no, double x1, double y1, double x2, double y2, std::u1
 
 void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1,
                     double tx2, double ty2, std::u16string_view m) {
-    if (SamePoint(lx1, ly1, lx2, ly2) ||
-        !(std::fabs(tx2) > kFigureTol || std::fabs(ty2) > kFigureTol))
-        return;
+    if (!DimensionUsable(lx1, ly1, lx2, ly2, tx1, ty1, tx2, ty2)) return;
     std::u16string text(m);
     if (StripBlanks(m).empty()) text = FloatToText(RoundToGrid(PointDistance(lx1, ly1, lx2, ly2)));
     SendMem(u"msg");
@@ -303,12 +302,12 @@ void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
 }
 
 void TJGdata::S_Solid2(double x1, double y1, double x2, double y2) {
-    if (SamePoint(x1, y1, x2, y2)) return;
+    if (!SegmentUsable(x1, y1, x2, y2)) return;
     SendMem(Reals(line_, u"sl", {x1, y1, x2, y2}));
 }
 
 void TJGdata::S_Solid3(double x1, double y1, double x2, double y2, double x3, double y3) {
-    if (SamePoint(x1, y1, x2, y2) || SamePoint(x2, y2, x3, y3) || SamePoint(x3, y3, x1, y1)) return;
+    if (!TriangleUsable(x1, y1, x2, y2, x3, y3)) return;
     SendMem(Reals(line_, u"sl", {x1, y1, x2, y2, x3, y3}));
 }
 
@@ -327,8 +326,7 @@ void TJGdata::S_Solid4(double x1, double y1, double x2, double y2, double x3, do
 
 void TJGdata::S_SolidC(double x, double y, double r, double h, double ka, double sa, double da,
                        int cod) {
-    if (!(r > kFigureTol) || !(std::fabs(h) > kFigureTol)) return;
-    if (cod != -1 && cod != 0 && cod != 5 && cod != 100) return;
+    if (!SolidCUsable(x, y, r, h, ka, sa, da, cod)) return;
     std::u16string& s = Reals(line_, u"sc", {x, y, r, h, ka, sa, da});
     AddInt(s, cod);
     SendMem(s);
@@ -336,8 +334,7 @@ void TJGdata::S_SolidC(double x, double y, double r, double h, double ka, double
 
 void TJGdata::S_SolidD(double x, double y, double r, double h, double ka, double sa, double da,
                        int cod) {
-    if (!(r > kFigureTol) || !(std::fabs(h) > kFigureTol)) return;
-    if (cod != 0 && cod != 100) return;
+    if (!SolidDUsable(x, y, r, h, ka, sa, da, cod)) return;
     std::u16string& s = Reals(line_, u"se", {x, y, r, h, ka, sa, da});
     AddInt(s, cod);
     SendMem(s);
@@ -345,12 +342,12 @@ void TJGdata::S_SolidD(double x, double y, double r, double h, double ka, double
 
 void TJGdata::S_SolidO(double x, double y, double r, double h, double ka, double sa, double da,
                        double ri) {
-    if (!RingSolidUsable(r, h, ri)) return;
+    if (!RingSolidUsable(x, y, r, h, ka, sa, da, ri)) return;
     SendMem(Reals(line_, u"so", {x, y, r, h, ka, sa, da, ri}));
 }
 
 void TJGdata::S_SolidG(double x, double y, double r, double h, double ka, double sa, double da,
                        double ri) {
-    if (!RingSolidUsable(r, h, ri)) return;
+    if (!RingSolidUsable(x, y, r, h, ka, sa, da, ri)) return;
     SendMem(Reals(line_, u"sg", {x, y, r, h, ka, sa, da, ri}));
 }

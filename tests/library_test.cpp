@@ -1,6 +1,7 @@
 // The exchange-file library for other programs: appenders and whole-drawing output.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "exchange/JwwGaibu.h"
@@ -75,6 +76,86 @@ TEST(Appenders, RejectAndRepair) {
     EXPECT_EQ(jg.EntSldGN, 0);
     EXPECT_EQ(jg.EntN, 10);
     EXPECT_EQ(jg.EntNo[9].yn, kEntSldO);
+}
+
+// One rule for both ways of writing a figure: the entity command (S_...) and
+// the appender with the whole-drawing output (A_... then S_EntAll) write the
+// same figure line, or both nothing at all, not even attribute lines.
+TEST(Appenders, RefuseWhatTheCommandsRefuse) {
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    struct Case {
+        const char* what;
+        std::function<void(TJGdata&)> command, append;
+        bool written;
+    } cases[] = {
+        {"line", [](TJGdata& j) { j.S_Line(0, 0, 1, 0); }, [](TJGdata& j) { j.A_Line(0, 0, 1, 0); }, true},
+        {"line without length", [](TJGdata& j) { j.S_Line(1, 1, 1, 1 + 5e-11); },
+         [](TJGdata& j) { j.A_Line(1, 1, 1, 1 + 5e-11); }, false},
+        {"line to NaN", [&](TJGdata& j) { j.S_Line(0, 0, nan, 0); }, [&](TJGdata& j) { j.A_Line(0, 0, nan, 0); }, false},
+        {"point at infinity", [&](TJGdata& j) { j.S_Ten(inf, 0); }, [&](TJGdata& j) { j.A_Ten(inf, 0); }, false},
+        {"mark of size NaN", [&](TJGdata& j) { j.S_Mark(0, 0, nan, 0, 1); },
+         [&](TJGdata& j) { j.A_Mark(0, 0, nan, 0, 1); }, false},
+        {"mark repaired", [](TJGdata& j) { j.S_Mark(0, 0, 0, 0, 99); }, [](TJGdata& j) { j.A_Mark(0, 0, 0, 0, 99); }, true},
+        {"circle", [](TJGdata& j) { j.S_Circle(0, 0, 5); }, [](TJGdata& j) { j.A_Circle(0, 0, 5); }, true},
+        {"circle without radius", [](TJGdata& j) { j.S_Circle(0, 0, 1e-11); },
+         [](TJGdata& j) { j.A_Circle(0, 0, 1e-11); }, false},
+        {"circle at NaN", [&](TJGdata& j) { j.S_Circle(nan, 0, 5); }, [&](TJGdata& j) { j.A_Circle(nan, 0, 5); }, false},
+        {"arc of infinite span", [&](TJGdata& j) { j.S_Arc(0, 0, 5, 0, inf, 1, 0); },
+         [&](TJGdata& j) { j.A_Arc(0, 0, 5, 0, inf, 1, 0); }, false},
+        {"text", [](TJGdata& j) { j.S_Text(0, 0, 0, 1, 0, u"t"); }, [](TJGdata& j) { j.A_Text(0, 0, 0, 1, 0, u"t"); }, true},
+        {"text of direction NaN", [&](TJGdata& j) { j.S_Text(0, 0, 0, nan, 0, u"t"); },
+         [&](TJGdata& j) { j.A_Text(0, 0, 0, nan, 0, u"t"); }, false},
+        {"text without direction", [](TJGdata& j) { j.S_Text(0, 0, 0, 0, 0, u"t"); },
+         [](TJGdata& j) { j.A_Text(0, 0, 0, 0, 0, u"t"); }, false},
+        {"text at infinity", [&](TJGdata& j) { j.S_Text(0, inf, 0, 1, 0, u"t"); },
+         [&](TJGdata& j) { j.A_Text(0, inf, 0, 1, 0, u"t"); }, false},
+        {"blank text", [](TJGdata& j) { j.S_Text(0, 0, 0, 1, 0, u" \u3000"); },
+         [](TJGdata& j) { j.A_Text(0, 0, 0, 1, 0, u" \u3000"); }, false},
+        {"text of kind 7", [](TJGdata& j) { j.S_Text(7, 0, 0, 1, 0, u"t"); }, [](TJGdata& j) { j.A_Text(7, 0, 0, 1, 0, u"t"); }, true},
+        {"dimension", [](TJGdata& j) { j.S_Dim(0, 0, 3, 4, 1, 1, 1, 0, u""); },
+         [](TJGdata& j) { j.A_Dim(0, 0, 3, 4, 1, 1, 1, 0, u""); }, true},
+        {"dimension of direction NaN", [&](TJGdata& j) { j.S_Dim(0, 0, 3, 4, 1, 1, nan, nan, u"x"); },
+         [&](TJGdata& j) { j.A_Dim(0, 0, 3, 4, 1, 1, nan, nan, u"x"); }, false},
+        {"dimension without line", [](TJGdata& j) { j.S_Dim(3, 4, 3, 4, 1, 1, 1, 0, u"x"); },
+         [](TJGdata& j) { j.A_Dim(3, 4, 3, 4, 1, 1, 1, 0, u"x"); }, false},
+        {"solid of two corners at NaN", [&](TJGdata& j) { j.S_Solid2(0, 0, nan, 1); },
+         [&](TJGdata& j) { j.A_Solid2(0, 0, nan, 1); }, false},
+        {"flat solid", [](TJGdata& j) { j.S_Solid3(0, 0, 1, 0, 1, 0); }, [](TJGdata& j) { j.A_Solid3(0, 0, 1, 0, 1, 0); }, false},
+        {"quadrilateral with NaN", [&](TJGdata& j) { j.S_Solid4(0, 0, 1, 0, 1, 1, nan, 1); },
+         [&](TJGdata& j) { j.A_Solid4(0, 0, 1, 0, 1, 1, nan, 1); }, false},
+        {"quadrilateral as triangle", [](TJGdata& j) { j.S_Solid4(0, 0, 0, 0, 1, 0, 1, 1); },
+         [](TJGdata& j) { j.A_Solid4(0, 0, 0, 0, 1, 0, 1, 1); }, true},
+        {"circular solid of code 5", [](TJGdata& j) { j.S_SolidC(0, 0, 5, 1, 0, 0, 90, 5); },
+         [](TJGdata& j) { j.A_SolidC(0, 0, 5, 1, 0, 0, 90, 5); }, true},
+        {"circular solid of unknown code", [](TJGdata& j) { j.S_SolidC(0, 0, 5, 1, 0, 0, 90, 1); },
+         [](TJGdata& j) { j.A_SolidC(0, 0, 5, 1, 0, 0, 90, 1); }, false},
+        {"circular solid of span NaN", [&](TJGdata& j) { j.S_SolidD(0, 0, 5, 1, 0, 0, nan, 0); },
+         [&](TJGdata& j) { j.A_SolidD(0, 0, 5, 1, 0, 0, nan, 0); }, false},
+        {"ring solid", [](TJGdata& j) { j.S_SolidO(0, 0, 5, 1, 0, 0, 90, 4); }, [](TJGdata& j) { j.A_SolidO(0, 0, 5, 1, 0, 0, 90, 4); }, true},
+        {"ring solid without a ring", [](TJGdata& j) { j.S_SolidG(0, 0, 5, 1, 0, 0, 90, 5); },
+         [](TJGdata& j) { j.A_SolidG(0, 0, 5, 1, 0, 0, 90, 5); }, false},
+    };
+    for (const auto& c : cases) {
+        TJGdata direct, stored;
+        direct.S_Init();
+        c.command(direct);
+        stored.S_Init();
+        c.append(stored);
+        const std::string before = Lines(stored);
+        stored.S_EntAll(-1, -1, -1, -1, -1, -1, -1, -1);
+        std::string all = Lines(stored);
+        if (!c.written) {
+            EXPECT_EQ(Lines(direct), "") << c.what;
+            EXPECT_EQ(stored.EntN, 0) << c.what;
+            EXPECT_EQ(all, "lg0|ly0") << c.what;  // no attribute line of a figure
+            continue;
+        }
+        const std::string figure = Lines(direct);
+        ASSERT_NE(figure, "") << c.what;
+        const std::string last = figure.substr(figure.rfind('|') == std::string::npos ? 0 : figure.rfind('|') + 1);
+        ASSERT_GE(all.size(), last.size()) << c.what;
+        EXPECT_EQ(all.substr(all.size() - last.size()), last) << c.what << ": " << all;
+    }
 }
 
 TEST(Appenders, AttributeSetters) {
