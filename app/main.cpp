@@ -38,6 +38,16 @@ int Run(const std::vector<std::u16string>& args, const std::filesystem::path& ex
     TForm1 form;
     form.FormShow(exe, args);
     form.FormClose();
+    // Another program held the exchange file beyond the wait (Windows): what
+    // was read or written cannot be trusted, so the run fails as one that
+    // ended early.
+    if (LockedOut()) {
+        RemoveFile(ExchangeFilePath(exe.parent_path()));
+        std::fprintf(stderr,
+                     "mivo: JWC_TEMP.TXT was held open by another program for more than 2 s; "
+                     "nothing was drawn\n");
+        return 1;
+    }
     return 0;
 }
 

@@ -600,8 +600,8 @@ TEST(Interrupted, TerminatedDuringTheMeasurement) {
 
 #ifdef _WIN32
 // The host still holds the exchange file open without sharing: it can be
-// neither replaced nor deleted, so it stays as the host wrote it, and no
-// temporary file is left.
+// neither read, replaced nor deleted, so after waiting for it the run fails,
+// the file stays as the host wrote it, and no temporary file is left.
 TEST(Faults, ExchangeFileHeldOpenWithoutSharing) {
     HostFolder host;
     host.SetTemp(kSquarePoints);
@@ -610,9 +610,41 @@ TEST(Faults, ExchangeFileHeldOpenWithoutSharing) {
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     int code = host.Run({"1"});
     ::CloseHandle(held);
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(code, 1);
     EXPECT_EQ(host.Temp(), kSquarePoints);
     EXPECT_EQ(host.Others({"JWC_TEMP.TXT", "mivo.dat"}), std::vector<std::string>{});
+}
+
+// A virus scanner (the helper) holds the freshly written exchange file,
+// reading and sharing reading only. Let go after 300 ms, the run waits for it
+// and succeeds; never let go, the run gives up after its 2 s and fails.
+TEST(Faults, ExchangeFileHeldByAScanner) {
+    for (int holdMs : {300, -1}) {
+        HostFolder host;
+        host.SetTemp(kSquarePoints);
+        const auto file = host / "JWC_TEMP.TXT";
+        ChildProcess holder = StartProgram(MIVO_HOLD_FILE, {file.string(), std::to_string(holdMs)});
+        const auto marker = host / "JWC_TEMP.TXT.held";
+        for (int k = 0; k < 1000 && !std::filesystem::exists(marker); ++k)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(std::filesystem::exists(marker)) << holdMs;
+        const auto start = std::chrono::steady_clock::now();
+        const int code = host.Run({"1"});
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (holdMs < 0) KillProgram(holder);
+        WaitProgram(holder, 10000);
+        if (holdMs > 0) {
+            EXPECT_EQ(code, 0);
+            EXPECT_EQ(host.Temp(), kSquareOut);
+        } else {
+            EXPECT_EQ(code, 1);
+            EXPECT_GE(seconds, 1.9);
+            EXPECT_LT(seconds, 6.0);  // the budget, and wine's slow process start
+        }
+        EXPECT_EQ(host.Others({"JWC_TEMP.TXT", "mivo.dat", "JWC_TEMP.TXT.held"}), std::vector<std::string>{})
+            << holdMs;
+    }
 }
 
 // A program that reads the exchange file with full sharing keeps it from being

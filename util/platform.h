@@ -54,6 +54,15 @@ bool TextFileExists(const std::filesystem::path& path);
 // Deletes a file; false for an empty path or when the deletion fails.
 bool RemoveFile(const std::filesystem::path& path);
 
+// Windows: virus scanners, indexers and sync clients open a fresh file for a
+// moment, often without sharing writing or deleting. Opening, replacing and
+// deleting a file wait for such a program, backing off from 10 ms up to
+// 320 ms between tries, for 2 s in all over the whole process: long enough
+// for a scanner's usual glance, short enough that the user who waits on the
+// host notices little. True once a file stayed held beyond that budget.
+// (POSIX has no such locks: always false.)
+bool LockedOut();
+
 // A regular file open for reading, in binary, with 64-bit sizes. Other
 // processes may go on reading, writing and deleting it.
 class InputFile {

@@ -183,6 +183,8 @@ bool TextFileExists(const std::filesystem::path& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool LockedOut() { return false; }
+
 bool RemoveFile(const std::filesystem::path& path) {
     if (path.empty()) return false;
     return ::unlink(path.c_str()) == 0;

@@ -8,6 +8,7 @@
 #endif
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
@@ -131,13 +132,44 @@ bool TextFileExists(const std::filesystem::path& path) {
     return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+namespace {
+
+// The time spent waiting for files other programs hold, over the process.
+constexpr int kLockBudgetMs = 2000;
+int lockWaitedMs = 0;
+bool lockedOut = false;
+
+bool HeldByAnother(DWORD error) {
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
+// Waits before try number `attempt` + 1 on a file another program holds;
+// false, and locked out, once the budget is spent.
+bool WaitForHolder(int attempt) {
+    if (lockWaitedMs >= kLockBudgetMs) {
+        lockedOut = true;
+        return false;
+    }
+    const int ms = std::min(std::min(10 << std::min(attempt, 5), 320), kLockBudgetMs - lockWaitedMs);
+    ::Sleep(DWORD(ms));
+    lockWaitedMs += ms;
+    return true;
+}
+
+}  // namespace
+
+bool LockedOut() { return lockedOut; }
+
 // As on POSIX, where a file's own permissions do not keep it from being
 // deleted: a read-only file loses the attribute first (and gets it back when
 // it still cannot be deleted).
 bool RemoveFile(const std::filesystem::path& path) {
     if (path.empty()) return false;
     const std::wstring p = Win32Path(path);
-    if (::DeleteFileW(p.c_str())) return true;
+    for (int attempt = 0;; ++attempt) {
+        if (::DeleteFileW(p.c_str())) return true;
+        if (!HeldByAnother(::GetLastError()) || !WaitForHolder(attempt)) break;
+    }
     DWORD a = ::GetFileAttributesW(p.c_str());
     if (a == INVALID_FILE_ATTRIBUTES || !(a & FILE_ATTRIBUTE_READONLY) ||
         (a & FILE_ATTRIBUTE_DIRECTORY) ||
@@ -150,11 +182,15 @@ bool RemoveFile(const std::filesystem::path& path) {
 
 std::optional<InputFile> InputFile::Open(const std::filesystem::path& path) {
     if (path.empty()) return std::nullopt;
-    HANDLE h =
-        ::CreateFileW(Win32Path(path).c_str(), GENERIC_READ,
-                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+    HANDLE h = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; h == INVALID_HANDLE_VALUE; ++attempt) {
+        h = ::CreateFileW(Win32Path(path).c_str(), GENERIC_READ,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+        if (h == INVALID_HANDLE_VALUE &&
+            (!HeldByAnother(::GetLastError()) || !WaitForHolder(attempt)))
+            return std::nullopt;
+    }
     if (::GetFileType(h) != FILE_TYPE_DISK) {  // a device or a pipe
         ::CloseHandle(h);
         return std::nullopt;
@@ -265,17 +301,24 @@ bool ReplaceFileContent(const std::filesystem::path& path,
         ::DeleteFileW(tmp.c_str());
         return false;
     }
-    if (::MoveFileExW(tmp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
-    DWORD error = ::GetLastError();
-    ::DeleteFileW(tmp.c_str());
     // Windows refuses to replace a file that any program has open. One that
     // shares writing with us is written in place; one held without sharing
-    // cannot be touched at all, and the write fails.
-    if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) return false;
-    h = ::CreateFileW(target.c_str(), GENERIC_WRITE,
-                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                      TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    return h != INVALID_HANDLE_VALUE && WriteAndClose(h, produce);
+    // cannot be touched at all: wait for its holder, within the budget.
+    for (int attempt = 0;; ++attempt) {
+        if (::MoveFileExW(tmp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_ACCESS_DENIED && !HeldByAnother(error)) break;
+        h = ::CreateFileW(target.c_str(), GENERIC_WRITE,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h != INVALID_HANDLE_VALUE) {
+            ::DeleteFileW(tmp.c_str());
+            return WriteAndClose(h, produce);
+        }
+        if (!HeldByAnother(::GetLastError()) || !WaitForHolder(attempt)) break;
+    }
+    ::DeleteFileW(tmp.c_str());
+    return false;
 }
 
 bool EmptyFile(const std::filesystem::path& path) {
