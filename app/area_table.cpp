@@ -134,9 +134,8 @@ Decimal AddSegments(AreaTable& table, const std::vector<ArcSegment>& segments, i
         sum = sum + f.doubled;
         const std::u16string radius =
             f.ellipse ? DecimalText(f.a) + u"×" + DecimalText(f.b) : DecimalText(f.a);
-        table.segmentRows.push_back({number(first + int(k)), radius,
-                                     DecimalText(f.angle) + u"°", DecimalText(f.chord),
-                                     DecimalText(f.doubled)});
+        table.segmentRows.push_back({number(first + int(k)), radius, DecimalText(f.angle) + u"°",
+                                     DecimalText(f.chord), DecimalText(f.doubled)});
     }
     return sum;
 }
@@ -272,8 +271,8 @@ void DrawAreaTable(TJGdata& jg, const TableSettings& t, const Measurement& m, do
     const int tn = int(tris.size());
     const bool complete = m.triangulation.Complete();
     const bool triangles = t.kind == 1 && complete;
-    AreaTable table = triangles ? TriangleTable(tris, tn, t, m.segments)
-                                : CoordinateTable(ring, t, m.segments);
+    AreaTable table =
+        triangles ? TriangleTable(tris, tn, t, m.segments) : CoordinateTable(ring, t, m.segments);
     if (t.kind == 1 && !complete)
         table.note = u"三角形に分割しきれないため、座標求積表で示します。";
 
@@ -300,7 +299,8 @@ void DrawAreaTable(TJGdata& jg, const TableSettings& t, const Measurement& m, do
         }
         for (int i = 0; i < tn; ++i) {
             const auto& c = m.centroids[size_t(i)];
-            text(c.x + ts.w / 2, c.y + ts.h / 4, TriangleNumber(i + 1));  // beside the centroid mark
+            text(c.x + ts.w / 2, c.y + ts.h / 4,
+                 TriangleNumber(i + 1));  // beside the centroid mark
         }
     } else {
         for (size_t i = 0; i + 1 < ring.size(); ++i)
@@ -337,7 +337,8 @@ void DrawAreaTable(TJGdata& jg, const TableSettings& t, const Measurement& m, do
     const bool arcs = !table.segmentRows.empty();
     if (arcs) {
         // Both sections end at the same right edge.
-        const double segTotal = segWidths[0] + segWidths[1] + segWidths[2] + segWidths[3] + segWidths[4];
+        const double segTotal =
+            segWidths[0] + segWidths[1] + segWidths[2] + segWidths[3] + segWidths[4];
         if (segTotal > total) widths[3] += segTotal - total;
         segWidths[4] += std::max(0.0, total - segTotal);
         total = std::max(total, segTotal);
@@ -346,8 +347,7 @@ void DrawAreaTable(TJGdata& jg, const TableSettings& t, const Measurement& m, do
     const double left = maxX + row, top = maxY;
     const size_t gridRows = 1 + table.rows.size();
     const size_t segRows = arcs ? 1 + table.segmentRows.size() : 0;
-    const size_t allRows =
-        gridRows + segRows + table.footer.size() + (table.note.empty() ? 0 : 1);
+    const size_t allRows = gridRows + segRows + table.footer.size() + (table.note.empty() ? 0 : 1);
     const double bottom = top - double(allRows) * row;
     jg.S_Col(col, 1);
     jg.S_Ltp(ltp, 1);
@@ -372,8 +372,8 @@ void DrawAreaTable(TJGdata& jg, const TableSettings& t, const Measurement& m, do
             jg.S_Line(x, rowY(gridRows), x, rowY(gridRows + segRows));
         }
         const double valueX = left + widths[0] + widths[1] + widths[2];
-        jg.S_Line(valueX, rowY(gridRows + segRows),
-                  valueX, rowY(gridRows + segRows + table.footer.size()));
+        jg.S_Line(valueX, rowY(gridRows + segRows), valueX,
+                  rowY(gridRows + segRows + table.footer.size()));
     }
 
     auto cellAt = [&](size_t r, double cx, std::u16string_view str) {

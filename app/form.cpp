@@ -33,7 +33,7 @@ TForm1::Mode TForm1::FormShow(const std::filesystem::path& exePath,
     if (mode == Mode::Points || mode == Mode::Lines) {
         // Read: from now on a run that ends early, however it ends, must not
         // leave the host its own input to execute as commands.
-        EmptyFile(TempFile());
+        mivo::EmptyFile(TempFile());
         OKflag = true;
         if (mode == Mode::Points) {
             MeasurePoints(*JG, settings.draw);

@@ -28,21 +28,21 @@ int Run(const std::vector<std::u16string>& args, const std::filesystem::path& ex
 #ifdef MIVO_DIALOG_PATH
         candidates.emplace_back(MIVO_DIALOG_PATH);
 #endif
-        for (const auto& dialog : candidates) ExecProgram(dialog, {"--exe", exe.native()});
+        for (const auto& dialog : candidates) mivo::ExecProgram(dialog, {"--exe", exe.native()});
         std::fprintf(
             stderr, "mivo: the settings dialog (mivo-dialog) was not found; nothing was changed\n");
         return 0;
 #endif
     }
-    GuardAgainstInterruption();
+    mivo::GuardAgainstInterruption();
     TForm1 form;
     form.FormShow(exe, args);
     form.FormClose();
     // Another program held the exchange file beyond the wait (Windows): what
     // was read or written cannot be trusted, so the run fails as one that
     // ended early.
-    if (LockedOut()) {
-        RemoveFile(ExchangeFilePath(exe.parent_path()));
+    if (mivo::LockedOut()) {
+        mivo::RemoveFile(ExchangeFilePath(exe.parent_path()));
         std::fprintf(stderr,
                      "mivo: JWC_TEMP.TXT was held open by another program for more than 2 s; "
                      "nothing was drawn\n");
@@ -62,7 +62,7 @@ int RunGuarded(const std::vector<std::u16string>& args, const std::filesystem::p
         what = e.what();
     } catch (...) {
     }
-    RemoveFile(ExchangeFilePath(exe.parent_path()));
+    mivo::RemoveFile(ExchangeFilePath(exe.parent_path()));
     std::fprintf(stderr, "mivo: %s; nothing was drawn\n", what);
     return 1;
 }
@@ -74,7 +74,7 @@ int RunGuarded(const std::vector<std::u16string>& args, const std::filesystem::p
 int wmain(int argc, wchar_t** argv) {
     std::vector<std::u16string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(reinterpret_cast<const char16_t*>(argv[i]));
-    std::filesystem::path exe = ExecutablePath();
+    std::filesystem::path exe = mivo::ExecutablePath();
     if (exe.empty()) exe = std::filesystem::absolute(argv[0]);
     return RunGuarded(args, exe);
 }
@@ -82,7 +82,7 @@ int wmain(int argc, wchar_t** argv) {
 int main(int argc, char** argv) {
     std::vector<std::u16string> args;
     for (int i = 1; i < argc; ++i) args.push_back(Utf8ToUtf16(argv[i]));
-    std::filesystem::path exe = ExecutablePath();
+    std::filesystem::path exe = mivo::ExecutablePath();
     if (exe.empty()) exe = std::filesystem::absolute(argv[0]);
     return RunGuarded(args, exe);
 }

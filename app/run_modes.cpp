@@ -36,10 +36,14 @@ bool Finite(const T1paField& p) { return std::isfinite(p.x) && std::isfinite(p.y
 void DrawMeasurement(TJGdata& jg, const DrawSettings& st, const Measurement& m, double s,
                      bool drawOutline) {
     switch (m.fault) {
-        case MeasureFault::kNone: break;
-        case MeasureFault::kTooFewPoints: return jg.S_Comment(kTooFewPoints);
-        case MeasureFault::kSelfIntersecting: return jg.S_Comment(kSelfIntersecting);
-        case MeasureFault::kTooLarge: return jg.S_Comment(kTooLarge);
+        case MeasureFault::kNone:
+            break;
+        case MeasureFault::kTooFewPoints:
+            return jg.S_Comment(kTooFewPoints);
+        case MeasureFault::kSelfIntersecting:
+            return jg.S_Comment(kSelfIntersecting);
+        case MeasureFault::kTooLarge:
+            return jg.S_Comment(kTooLarge);
     }
     if (!st.chk2) {
         for (const auto& c : m.centroids)
@@ -72,8 +76,7 @@ void DrawMeasurement(TJGdata& jg, const DrawSettings& st, const Measurement& m, 
         jg.S_PCol(st.col2, 1);
         jg.S_Wid(st.wid2);
         for (const auto& c : m.centroids) jg.S_Mark(c.x, c.y, 1.0, 0.0, -4);
-        for (const auto& seg : m.segments)
-            jg.S_Mark(seg.centroid.x, seg.centroid.y, 1.0, 0.0, -4);
+        for (const auto& seg : m.segments) jg.S_Mark(seg.centroid.x, seg.centroid.y, 1.0, 0.0, -4);
     }
     jg.S_PCol(st.col1, 1);
     jg.S_Wid(st.wid1);
@@ -178,7 +181,8 @@ Chain ChainFigure(const TJGdata& jg, double s, Boundary& figure) {
         // host's own number, the arc's end one computed from its record.
         if (!e.curved && chain.back().slack > 0) figure.points.back() = forward ? e.a : e.b;
         if (e.curved) {
-            figure.arcs.push_back({int(figure.points.size()) - 1, forward ? e.arc : Reversed(e.arc)});
+            figure.arcs.push_back(
+                {int(figure.points.size()) - 1, forward ? e.arc : Reversed(e.arc)});
         }
         const T1paField& to = forward ? e.b : e.a;
         chain.push_back({to, e.slack});
@@ -281,9 +285,12 @@ void MeasureLines(TJGdata& jg, const DrawSettings& st) {
     const double s = DrawingScale(jg);
     Boundary figure;
     switch (ChainFigure(jg, s, figure)) {
-        case Chain::kNothing: return jg.S_Comment(kNoLines);
-        case Chain::kOpen: return jg.S_Comment(kNotClosed);
-        case Chain::kClosed: break;
+        case Chain::kNothing:
+            return jg.S_Comment(kNoLines);
+        case Chain::kOpen:
+            return jg.S_Comment(kNotClosed);
+        case Chain::kClosed:
+            break;
     }
     DrawMeasurement(jg, st, MeasureFigure(figure, s), s, false);
 }

@@ -5,7 +5,7 @@
 
 Settings ReadSettings(const std::filesystem::path& datFile) {
     Settings s;
-    auto lines = ReadLeadingLines(datFile, 12);
+    auto lines = mivo::ReadLeadingLines(datFile, 12);
     if (!lines) return s;
     auto& d = s.draw;
     int* ints[] = {&s.left, &s.top, &d.col1, &d.ltp1, &d.wid1, &d.col2, &d.ltp2, &d.wid2};
@@ -32,23 +32,23 @@ bool WriteSettings(const std::filesystem::path& datFile, const Settings& s) {
     };
     // A run rewrites the values it read: when the file already holds them,
     // replacing it would only cost the disk a synchronous flush.
-    std::string bytes = EncodeLines(lines, true);
-    return FileHolds(datFile, bytes) || WriteFileReplacing(datFile, bytes);
+    std::string bytes = mivo::EncodeLines(lines, true);
+    return mivo::FileHolds(datFile, bytes) || mivo::WriteFileReplacing(datFile, bytes);
 }
 
 std::vector<std::u16string> ReadAttributeList(const std::filesystem::path& file) {
-    auto lines = ReadTextLines(file);
+    auto lines = mivo::ReadTextLines(file);
     return lines ? std::move(lines->lines) : std::vector<std::u16string>{};
 }
 
 bool WriteAttributeList(const std::filesystem::path& file,
                         const std::vector<std::u16string>& items) {
-    return WriteFileReplacing(file, EncodeLines(items, true));
+    return mivo::WriteFileReplacing(file, mivo::EncodeLines(items, true));
 }
 
 TableSettings ReadTableSettings(const std::filesystem::path& tblFile) {
     TableSettings t;
-    auto lines = ReadLeadingLines(tblFile, 4);
+    auto lines = mivo::ReadLeadingLines(tblFile, 4);
     if (!lines) return t;
     int values[4] = {t.kind, t.decimals, t.rounding, t.ltp};
     for (size_t k = 0; k < lines->size(); ++k) values[k] = TextToInt((*lines)[k]);
@@ -61,7 +61,8 @@ TableSettings ReadTableSettings(const std::filesystem::path& tblFile) {
 }
 
 bool WriteTableSettings(const std::filesystem::path& tblFile, const TableSettings& t) {
-    return WriteFileReplacing(tblFile, EncodeLines({IntToText(t.kind), IntToText(t.decimals),
-                                                    IntToText(t.rounding), IntToText(t.ltp)},
-                                                   true));
+    return mivo::WriteFileReplacing(
+        tblFile, mivo::EncodeLines({IntToText(t.kind), IntToText(t.decimals), IntToText(t.rounding),
+                                    IntToText(t.ltp)},
+                                   true));
 }

@@ -41,7 +41,7 @@ void BM_EntAll(benchmark::State& state) {
         state.PauseTiming();
         std::vector<std::u16string_view> lines;
         for (int k = 0; k < jg.t_MemN; ++k) lines.push_back(jg.t_Mem[size_t(k)]);
-        bytes = EncodeLines(lines, true).size();
+        bytes = mivo::EncodeLines(lines, true).size();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * jg.EntN);

@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "exchange/JwwGaibu.h"
 #include "app/run_modes.h"
+#include "exchange/JwwGaibu.h"
 #include "measure/polygon.h"
 #include "measure/triangulate.h"
 
@@ -56,7 +56,9 @@ std::unique_ptr<TJGdata> CurvedFigure(int n) {
     auto jg = std::make_unique<TJGdata>();
     for (auto& g : jg->LGrpScale) g = 100;
     const double pi = 3.141592653589793, R = 1e6;
-    auto point = [&](int k) { return std::pair(R * std::cos(2 * pi * k / n), R * std::sin(2 * pi * k / n)); };
+    auto point = [&](int k) {
+        return std::pair(R * std::cos(2 * pi * k / n), R * std::sin(2 * pi * k / n));
+    };
     for (int k = 0; k < n; ++k) {
         const auto [px, py] = point(k);
         const auto [qx, qy] = point(k + 1);
@@ -69,7 +71,8 @@ std::unique_ptr<TJGdata> CurvedFigure(int n) {
         const double chord = std::hypot(qx - px, qy - py), h = chord * std::sqrt(0.75);
         const double side = k % 4 == 1 ? -1 : 1;
         const double cx = mx + side * h * mx / m, cy = my + side * h * my / m;
-        double sa = std::atan2(py - cy, px - cx) * 180 / pi, ea = std::atan2(qy - cy, qx - cx) * 180 / pi;
+        double sa = std::atan2(py - cy, px - cx) * 180 / pi,
+               ea = std::atan2(qy - cy, qx - cx) * 180 / pi;
         double span = std::fmod(ea - sa + 720, 360);
         if (span > 180) std::swap(sa, ea);
         jg->A_Arc(cx, cy, chord, sa, ea, 1, 0);

@@ -68,7 +68,7 @@ void BM_BareLineSplit(benchmark::State& state) {
     const auto size = std::filesystem::file_size(SampleFile());
     std::u16string line;
     for (auto _ : state) {
-        auto reader = LineReader::Open(SampleFile());
+        auto reader = mivo::LineReader::Open(SampleFile());
         size_t n = 0;
         while (reader->Next(line)) n += line.size();
         benchmark::DoNotOptimize(n);

@@ -9,9 +9,9 @@
 // --exe measures another build of mivo (for before/after tables); a size whose
 // first run takes longer than --max-seconds (default 120) is not repeated and
 // larger ones are skipped.
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <spawn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -126,8 +126,8 @@ int main(int argc, char** argv) {
     }
     cases.push_back({"unconnected lines", 100000, UnconnectedLines(100000)});
 
-    std::printf("%-34s %8s %11s %9s %9s %10s\n", "input", "vertices", "median ms", "x 100", "exponent",
-                "peak MB");
+    std::printf("%-34s %8s %11s %9s %9s %10s\n", "input", "vertices", "median ms", "x 100",
+                "exponent", "peak MB");
     double base = 0, prevTime = 0, star3000 = 0, star30000 = 0;
     int prevN = 0;
     bool skipRest = false;
@@ -155,11 +155,13 @@ int main(int argc, char** argv) {
         std::string exponent = "";
         if (prevN > 0 && c.name != "unconnected lines") {
             char buf[32];
-            std::snprintf(buf, sizeof buf, "%.2f", std::log(t / prevTime) / std::log(double(c.vertices) / prevN));
+            std::snprintf(buf, sizeof buf, "%.2f",
+                          std::log(t / prevTime) / std::log(double(c.vertices) / prevN));
             exponent = buf;
         }
         std::printf("%-34s %8d %11.1f %9.1f %9s %10.1f%s\n", c.name.c_str(), c.vertices, t * 1000,
-                    base > 0 ? t / base : 0.0, exponent.c_str(), peak / 1024.0, ok ? "" : "  (failed)");
+                    base > 0 ? t / base : 0.0, exponent.c_str(), peak / 1024.0,
+                    ok ? "" : "  (failed)");
         std::fflush(stdout);
         prevTime = t, prevN = c.vertices;
         if (c.name == "ladder_star/ladder_star_03000_s0") star3000 = t;

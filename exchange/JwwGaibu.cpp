@@ -8,7 +8,7 @@ TJGdata::TJGdata() { DataInit(); }
 TJGdata::~TJGdata() { DataFree(); }
 
 std::filesystem::path TJGdata::DefaultTempFile() {
-    std::filesystem::path exe = ExecutablePath();
+    std::filesystem::path exe = mivo::ExecutablePath();
     std::error_code ec;
     return (exe.empty() ? std::filesystem::current_path(ec) : exe.parent_path()) / kTempFileName;
 }

@@ -23,8 +23,10 @@
 #include "exchange/entities.h"
 #include "util/textarray.h"
 
+namespace mivo {
 class LineReader;
 class LineTokens;
+}  // namespace mivo
 
 /// The drawing the host handed over, and the command lines to hand back.
 class TJGdata {
@@ -217,10 +219,9 @@ public:
     /// @name Appenders: entities
     /// Add entities to the drawing without the exchange file, refusing
     /// exactly what the entity commands refuse (degenerate figures, values
-    /// that are not finite numbers), so that S_EntAll writes every stored one. The overloads with `at`
-    /// give the stored entity exactly those attributes. An attribute or a
-    /// text may be one of the object's own (EntText[k].st, EntLine[k].att):
-    /// it is copied before the arrays grow.
+    /// that are not finite numbers), so that S_EntAll writes every stored one. The overloads with
+    /// `at` give the stored entity exactly those attributes. An attribute or a text may be one of
+    /// the object's own (EntText[k].st, EntLine[k].att): it is copied before the arrays grow.
     //@{
     /// A line; refused when its ends coincide.
     void A_Line(double ax1, double ay1, double ax2, double ay2);
@@ -337,8 +338,8 @@ private:
     std::u16string line_;
 
     // The reader (reader.cpp): one record per line.
-    void ReadLines(LineReader& reader);
-    void ReadTempLine(std::u16string_view line, LineTokens& tokens);
+    void ReadLines(mivo::LineReader& reader);
+    void ReadTempLine(std::u16string_view line, mivo::LineTokens& tokens);
     void ReadSolid(const std::vector<std::u16string>& t, int n);
     void ReadLineRecord(const std::vector<std::u16string>& t);
     void EndEntity();
@@ -436,7 +437,7 @@ public:
     /// @name Output
     //@{
     int t_MemN;                      ///< lines in the output buffer
-    TextArray t_Mem;                 ///< the output buffer: lines 0 .. t_MemN - 1
+    mivo::TextArray t_Mem;           ///< the output buffer: lines 0 .. t_MemN - 1
     int t_PLineN;                    ///< segments collected by S_PLineSet
     std::vector<TJwwPLine> t_PLine;  ///< the collected segments
     int aCol;                        ///< colour value of the colour an appender set last

@@ -215,7 +215,7 @@ void TJGdata::S_EntAll(int a1, int a2, int a3, int a4, int a5, int a6, int a7, i
     if (Zusun) SendMem(u"bz");
     const int count = std::min(EntN, int(EntNo.size()));
     for (int i = 0; i < count; ++i) {
-        if (i % kEscapeEvery == 0 && EscPressed()) {
+        if (i % kEscapeEvery == 0 && mivo::EscPressed()) {
             StopJwwGaibu();  // the whole buffer, lines from before the call included
             break;
         }
@@ -233,7 +233,7 @@ void TJGdata::S_EntAllp(int a1, int a2, int a3, int a4, int a5, int a6, int a7, 
     // First pass: everything but the lines of curve groups, which are noted.
     std::vector<std::pair<int, int>> curveLines;  // (curve number, order position)
     for (int i = 0; i < count; ++i) {
-        if (i % kEscapeEvery == 0 && EscPressed()) {
+        if (i % kEscapeEvery == 0 && mivo::EscPressed()) {
             stopped = true;
             break;
         }
@@ -257,7 +257,7 @@ void TJGdata::S_EntAllp(int a1, int a2, int a3, int a4, int a5, int a6, int a7, 
                          [](auto& a, auto& b) { return a.first < b.first; });
         size_t k = 0;
         for (int j = 1; j <= m; ++j) {
-            if (EscPressed()) {
+            if (mivo::EscPressed()) {
                 stopped = true;
                 break;
             }

@@ -189,7 +189,7 @@ struct TJwwMojisyu {
 
 /// The growable arrays of entities and of the order list.
 template <class T>
-using JwwArray = std::vector<T, BlockAllocator<T>>;
+using JwwArray = std::vector<T, mivo::BlockAllocator<T>>;
 
 /// Entity kind codes, the `yn` of the order list.
 enum : int {

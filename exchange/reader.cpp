@@ -31,6 +31,8 @@ bool Same(Pt a, Pt b) {
 
 }  // namespace
 
+namespace mivo {
+
 // Splits a line into tokens; the table is kept from line to line of a file.
 class LineTokens {
 public:
@@ -42,7 +44,9 @@ private:
     std::vector<std::u16string> tokens_;
 };
 
-int LineTokens::Split(std::u16string_view line) {
+}  // namespace mivo
+
+int mivo::LineTokens::Split(std::u16string_view line) {
     // The table grows to the most tokens a line has had, up to kMaxTokens.
     if (tokens_.empty()) tokens_.resize(16);
     for (auto& t : tokens_) {
@@ -99,21 +103,21 @@ int LineTokens::Split(std::u16string_view line) {
 
 bool TJGdata::OpenTempFile(const std::filesystem::path& fn) {
     MojiCode = false;
-    if (!TextFileExists(fn)) return false;
-    auto reader = LineReader::Open(fn);
+    if (!mivo::TextFileExists(fn)) return false;
+    auto reader = mivo::LineReader::Open(fn);
     if (!reader) return false;
     ReadLines(*reader);
     return true;
 }
 
 void TJGdata::ReadTempData(std::string_view bytes) {
-    LineReader reader(bytes);
+    mivo::LineReader reader(bytes);
     ReadLines(reader);
 }
 
-void TJGdata::ReadLines(LineReader& reader) {
+void TJGdata::ReadLines(mivo::LineReader& reader) {
     MojiCode = reader.encoding() == TextEncoding::Utf8Bom;
-    LineTokens tokens;
+    mivo::LineTokens tokens;
     std::u16string line;
     while (reader.Next(line)) ReadTempLine(line, tokens);
 }
@@ -139,7 +143,7 @@ void TJGdata::FillTextStyle(TJwwEntText& t) const {
     t.fo = w_.Font;
 }
 
-void TJGdata::ReadTempLine(std::u16string_view line, LineTokens& tokens) {
+void TJGdata::ReadTempLine(std::u16string_view line, mivo::LineTokens& tokens) {
     if (line.empty()) return;
     const int n = tokens.Split(line);
     const auto& t = tokens.tokens();

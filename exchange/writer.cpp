@@ -95,9 +95,9 @@ bool TJGdata::SaveTempFile(const std::filesystem::path& fn) {
     lines.reserve(size_t(std::max(t_MemN, 1)));
     for (int k = 0; k < t_MemN; ++k) lines.push_back(t_Mem[size_t(k)]);
     if (t_MemN == 0) lines.push_back(u"hq");
-    bool ok = WriteLinesReplacing(fn, lines, MojiCode);
+    bool ok = mivo::WriteLinesReplacing(fn, lines, MojiCode);
     // The host must never execute its own input as commands.
-    if (!ok && TextFileExists(fn)) RemoveFile(fn);
+    if (!ok && mivo::TextFileExists(fn)) mivo::RemoveFile(fn);
     return ok;
 }
 

@@ -72,8 +72,8 @@ double Cross(double ax, double ay, double bx, double by) { return ax * by - ay *
 
 // The segments a-b and c-d cross where each one's ends lie strictly on both
 // sides of the other; the point is written to x.
-bool ProperCrossing(const T1paField& a, const T1paField& b, const T1paField& c,
-                    const T1paField& d, T1paField& x) {
+bool ProperCrossing(const T1paField& a, const T1paField& b, const T1paField& c, const T1paField& d,
+                    T1paField& x) {
     const double d1 = Cross(b.x - a.x, b.y - a.y, c.x - a.x, c.y - a.y);
     const double d2 = Cross(b.x - a.x, b.y - a.y, d.x - a.x, d.y - a.y);
     const double d3 = Cross(d.x - c.x, d.y - c.y, a.x - c.x, a.y - c.y);
@@ -216,9 +216,8 @@ bool CurvesMeetApart(const Curve& p, const Curve& q, const T1paField* shared, in
     bool cross = false;
     int steps = 0;
     ForEachPiece(p, [&](const Piece& a) {
-        ForEachPiece(q, [&](const Piece& b) {
-            cross = cross || PiecesCross(a, b, joint, 0, steps);
-        });
+        ForEachPiece(q,
+                     [&](const Piece& b) { cross = cross || PiecesCross(a, b, joint, 0, steps); });
     });
     return cross;
 }

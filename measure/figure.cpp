@@ -9,8 +9,8 @@
 #include "measure/polygon.h"
 
 double ArcJoinTolerance(const EllipticArc& arc, double s) {
-    const double size = std::fabs(arc.cx) + std::fabs(arc.cy) +
-                        std::max(std::fabs(arc.a), std::fabs(arc.b));
+    const double size =
+        std::fabs(arc.cx) + std::fabs(arc.cy) + std::max(std::fabs(arc.a), std::fabs(arc.b));
     return std::max(TOL * s, 4e-13 * size);
 }
 
@@ -19,9 +19,8 @@ namespace {
 bool Finite(const T1paField& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 bool Finite(const EllipticArc& a) {
-    return std::isfinite(a.cx) && std::isfinite(a.cy) && std::isfinite(a.a) &&
-           std::isfinite(a.b) && std::isfinite(a.rot) && std::isfinite(a.t0) &&
-           std::isfinite(a.dt);
+    return std::isfinite(a.cx) && std::isfinite(a.cy) && std::isfinite(a.a) && std::isfinite(a.b) &&
+           std::isfinite(a.rot) && std::isfinite(a.t0) && std::isfinite(a.dt);
 }
 
 std::vector<T1paField> TriangleCentroids(const std::vector<T3pField>& tris) {
@@ -243,8 +242,7 @@ std::vector<size_t> UncleanArcs(const std::vector<Edge>& edges, double tol) {
             const Curve& c = curves[k];
             T1paField shared[2];
             const int count = SharedPoints(edges, i, j, shared);
-            bad = count ? CurvesMeetApart(chord, c, shared, count, tol)
-                        : CurvesMeet(chord, c, tol);
+            bad = count ? CurvesMeetApart(chord, c, shared, count, tol) : CurvesMeet(chord, c, tol);
             T1paField mid;
             if (c.curved) {
                 mid = ArcPoint(c.arc, c.arc.t0 + c.arc.dt / 2);

@@ -42,7 +42,8 @@ enum class MeasureFault {
 struct ArcSegment {
     EllipticArc arc;     // in the boundary's direction
     T1paField from, to;  // the chord
-    double area2 = 0;    // doubled area: positive where it adds to the figure, negative where it is cut away
+    double area2 =
+        0;  // doubled area: positive where it adds to the figure, negative where it is cut away
     T1paField centroid;
     // False when the chord has no length, or runs along a straight edge of the
     // boundary or an earlier chord (a half disc's diameter, a lens): it is

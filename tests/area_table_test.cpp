@@ -106,8 +106,8 @@ TEST(AreaTable, CoordinateTableByHand) {
 TEST(AreaTable, CircledNumbersInBothEncodings) {
     EXPECT_EQ(U8(TriangleNumber(1) + TriangleNumber(20) + TriangleNumber(21)), "①⑳21");
     std::vector<std::u16string> line = {TriangleNumber(1) + TriangleNumber(20)};
-    EXPECT_EQ(EncodeLines(line, false), "\x87\x40\x87\x53\r\n");
-    EXPECT_EQ(EncodeLines(line, true), "\xEF\xBB\xBF\xE2\x91\xA0\xE2\x91\xB3\r\n");
+    EXPECT_EQ(mivo::EncodeLines(line, false), "\x87\x40\x87\x53\r\n");
+    EXPECT_EQ(mivo::EncodeLines(line, true), "\xEF\xBB\xBF\xE2\x91\xA0\xE2\x91\xB3\r\n");
 }
 
 TEST(AreaTable, SettingsFile) {
@@ -190,7 +190,8 @@ TEST(AreaTable, CoordinatesBeyondTheExactRange) {
     auto run = [](double at, int kind, int decimals) {
         TJGdata jg;
         const std::u16string b = FloatToText(at), c = FloatToText(at + 1000);
-        ReadInto(jg, {u"hp1 " + b + u" " + b, u"hp2 " + c + u" " + b, u"hp3 " + c + u" " + c, u"hp4 " + b + u" " + c});
+        ReadInto(jg, {u"hp1 " + b + u" " + b, u"hp2 " + c + u" " + b, u"hp3 " + c + u" " + c,
+                      u"hp4 " + b + u" " + c});
         jg.S_Init();
         DrawSettings st;
         st.table.kind = kind, st.table.decimals = decimals;

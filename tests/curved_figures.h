@@ -55,9 +55,9 @@ inline Piece Arc(ArcRecord rec, bool reversed = false) {
 
 struct Figure {
     std::string name;
-    std::vector<Piece> pieces;      // in the boundary's order
-    std::vector<int> recordOrder;   // the order the host lists them (empty: as they run)
-    bool circleRecord = false;      // one whole circle, written with three operands
+    std::vector<Piece> pieces;     // in the boundary's order
+    std::vector<int> recordOrder;  // the order the host lists them (empty: as they run)
+    bool circleRecord = false;     // one whole circle, written with three operands
     double scale = 100;
     // Exact values where a formula gives them (NaN otherwise).
     double area = NAN, cx = NAN, cy = NAN;
@@ -162,7 +162,7 @@ inline std::vector<Figure> Figures() {
     {
         // A 10 × 6 m room with a semicircular bay of radius 3 m on its right.
         Figure f = Make("bay", {Line(0, 0, 10000, 0), Arc({10000, 3000, 3000, -90, 90, 1, 0}),
-                         Line(10000, 6000, 0, 6000), Line(0, 6000, 0, 0)});
+                                Line(10000, 6000, 0, 6000), Line(0, 6000, 0, 0)});
         const double rect = 6e7, bay = pi * 9e6 / 2;
         f.area = rect + bay;
         f.cx = (rect * 5000 + bay * (10000 + 4 * 3000 / (3 * pi))) / f.area;
@@ -186,9 +186,10 @@ inline std::vector<Figure> Figures() {
     }
     {
         // A concave notch of radius 2 m in the top wall.
-        Figure f = Make("notch", {Line(0, 0, 10000, 0), Line(10000, 0, 10000, 6000),
-                           Line(10000, 6000, 7000, 6000), Arc({5000, 6000, 2000, 180, 360, 1, 0}, true),
-                           Line(3000, 6000, 0, 6000), Line(0, 6000, 0, 0)});
+        Figure f = Make(
+            "notch", {Line(0, 0, 10000, 0), Line(10000, 0, 10000, 6000),
+                      Line(10000, 6000, 7000, 6000), Arc({5000, 6000, 2000, 180, 360, 1, 0}, true),
+                      Line(3000, 6000, 0, 6000), Line(0, 6000, 0, 0)});
         const double rect = 6e7, notch = pi * 4e6 / 2;
         f.area = rect - notch;
         f.cx = 5000;
@@ -206,20 +207,23 @@ inline std::vector<Figure> Figures() {
     }
     {
         // A quarter disc: two radii and a quarter-round.
-        Figure f = Make("quarter", {Line(0, 0, 1000, 0), Arc({0, 0, 1000, 0, 90, 1, 0}), Line(0, 1000, 0, 0)});
+        Figure f = Make("quarter",
+                        {Line(0, 0, 1000, 0), Arc({0, 0, 1000, 0, 90, 1, 0}), Line(0, 1000, 0, 0)});
         f.area = pi * 1e6 / 4, f.cx = f.cy = 4 * 1000 / (3 * pi);
         add(f);
     }
     {
         // A lens: two arcs of radius 1 m whose centres are 1 m apart.
-        Figure f = Make("lens", {Arc({0, 0, 1000, -60, 60, 1, 0}), Arc({1000, 0, 1000, 120, 240, 1, 0})});
+        Figure f =
+            Make("lens", {Arc({0, 0, 1000, -60, 60, 1, 0}), Arc({1000, 0, 1000, 120, 240, 1, 0})});
         f.area = 1e6 * (2 * pi / 3 - std::sin(2 * pi / 3)), f.cx = 500, f.cy = 0;
         add(f);
     }
     {
         // A sector of 300°: its arc holds the centre, so it is divided.
         const double c = std::cos(pi / 6) * 1000, s = std::sin(pi / 6) * 1000;
-        Figure f = Make("sector", {Arc({0, 0, 1000, 30, 330, 1, 0}), Line(c, -s, 0, 0), Line(0, 0, c, s)});
+        Figure f =
+            Make("sector", {Arc({0, 0, 1000, 30, 330, 1, 0}), Line(c, -s, 0, 0), Line(0, 0, c, s)});
         f.area = pi * 1e6 * 300 / 360;
         f.cx = -2 * 1000 * std::sin(5 * pi / 6) / (3 * 5 * pi / 6), f.cy = 0;
         add(f);
@@ -227,17 +231,19 @@ inline std::vector<Figure> Figures() {
     {
         // A plan with a rounded corner whose walls are tangent to it, and an
         // elliptic bay (semi-axes 1 m and 0.6 m, turned upright).
-        Figure f = Make("rounded_ellipse",
-                 {Line(0, 0, 8000, 0), Arc({8000, 1000, 1000, -90, 0, 1, 0}), Line(9000, 1000, 9000, 2000),
-                  Arc({9000, 3000, 1000, 180, 360, 0.6, 90}), Line(9000, 4000, 9000, 5000),
-                  Line(9000, 5000, 0, 5000), Line(0, 5000, 0, 0)});
+        Figure f =
+            Make("rounded_ellipse",
+                 {Line(0, 0, 8000, 0), Arc({8000, 1000, 1000, -90, 0, 1, 0}),
+                  Line(9000, 1000, 9000, 2000), Arc({9000, 3000, 1000, 180, 360, 0.6, 90}),
+                  Line(9000, 4000, 9000, 5000), Line(9000, 5000, 0, 5000), Line(0, 5000, 0, 0)});
         add(f);
     }
     {
         // Half an ellipse turned by 20°, closed by its diameter.
         const double c = std::cos(pi / 9), s = std::sin(pi / 9);
-        Figure f = Make("half_ellipse", {Arc({300, 400, 1000, 0, 180, 0.5, 20}),
-                                  Line(300 - 1000 * c, 400 - 1000 * s, 300 + 1000 * c, 400 + 1000 * s)});
+        Figure f = Make("half_ellipse",
+                        {Arc({300, 400, 1000, 0, 180, 0.5, 20}),
+                         Line(300 - 1000 * c, 400 - 1000 * s, 300 + 1000 * c, 400 + 1000 * s)});
         const double d = 4 * 500 / (3 * pi);
         f.area = pi * 1000 * 500 / 2, f.cx = 300 - s * d, f.cy = 400 + c * d;
         add(f);
@@ -246,22 +252,26 @@ inline std::vector<Figure> Figures() {
         // A crescent: an arc of radius 1 m and a flatter one back between the
         // same ends, which lies inside the first one's segment.
         const double r2 = std::sqrt(3e6);
-        Figure f = Make("crescent", {Arc({0, 0, 1000, -60, 60, 1, 0}), Arc({-1000, 0, r2, -30, 30, 1, 0}, true)});
-        f.area = 1e6 / 2 * (2 * pi / 3 - std::sin(2 * pi / 3)) - 3e6 / 2 * (pi / 3 - std::sin(pi / 3));
+        Figure f = Make("crescent", {Arc({0, 0, 1000, -60, 60, 1, 0}),
+                                     Arc({-1000, 0, r2, -30, 30, 1, 0}, true)});
+        f.area =
+            1e6 / 2 * (2 * pi / 3 - std::sin(2 * pi / 3)) - 3e6 / 2 * (pi / 3 - std::sin(pi / 3));
         f.cy = 0;
         add(f);
     }
     {
         // An arc that reaches through the opposite wall.
         Figure f = Make("crossing", {Line(0, 0, 10000, 0), Line(10000, 0, 10000, 6000),
-                              Line(10000, 6000, 7000, 6000), Arc({5000, 6000, 2000, 180, 360, 3.5, 0}, true),
-                              Line(3000, 6000, 0, 6000), Line(0, 6000, 0, 0)});
+                                     Line(10000, 6000, 7000, 6000),
+                                     Arc({5000, 6000, 2000, 180, 360, 3.5, 0}, true),
+                                     Line(3000, 6000, 0, 6000), Line(0, 6000, 0, 0)});
         f.message = "自己交差しています。再指定して下さい。";
         add(f);
     }
     {
         // Arcs whose ends almost meet, but 1 mm apart: nothing closes.
-        Figure f = Make("gap", {Line(0, 0, 1000, 0), Arc({0, 0, 1000, 0, 90, 1, 0}), Line(0, 1001, 0, 0)});
+        Figure f =
+            Make("gap", {Line(0, 0, 1000, 0), Arc({0, 0, 1000, 0, 90, 1, 0}), Line(0, 1001, 0, 0)});
         f.message = "閉図形を選択して下さい。";
         add(f);
     }

@@ -61,23 +61,25 @@ TEST(ArcRecord, Convention) {
         double x0, y0, x1, y1;  // the ends
     } cases[] = {
         {ArcRec(0, 0, 10, 0, 90, 1, 0), true, false, 10, 0, 0, 10},
-        {ArcRec(0, 0, 10, 0, 90, 0, 0), true, false, 10, 0, 0, 10},       // ratio 0 reads as 1
-        {ArcRec(5, 5, 10, 270, 90, 1, 0), true, false, 5, -5, 5, 15},     // through 0°
-        {ArcRec(0, 0, 10, 0, 90, 0.5, 90), true, false, 0, 10, -5, 0},    // flattened, then turned
-        {ArcRec(0, 0, 10, 0, 180, -1, 0), true, false, 10, 0, -10, 0},    // mirrored: below the x axis
+        {ArcRec(0, 0, 10, 0, 90, 0, 0), true, false, 10, 0, 0, 10},     // ratio 0 reads as 1
+        {ArcRec(5, 5, 10, 270, 90, 1, 0), true, false, 5, -5, 5, 15},   // through 0°
+        {ArcRec(0, 0, 10, 0, 90, 0.5, 90), true, false, 0, 10, -5, 0},  // flattened, then turned
+        {ArcRec(0, 0, 10, 0, 180, -1, 0), true, false, 10, 0, -10,
+         0},  // mirrored: below the x axis
         {ArcRec(0, 0, 10, 30, 390, 1, 0), true, true, 0, 0, 0, 0},
         {ArcRec(0, 0, 10, 30, -330, 1, 0), true, true, 0, 0, 0, 0},
-        {ArcRec(0, 0, 10, 30, 30, 1, 0), false, false, 0, 0, 0, 0},       // no span
-        {ArcRec(0, 0, 0, 0, 90, 1, 0), false, false, 0, 0, 0, 0},         // no radius
+        {ArcRec(0, 0, 10, 30, 30, 1, 0), false, false, 0, 0, 0, 0},  // no span
+        {ArcRec(0, 0, 0, 0, 90, 1, 0), false, false, 0, 0, 0, 0},    // no radius
         {ArcRec(0, 0, -3, 0, 90, 1, 0), false, false, 0, 0, 0, 0},
         {ArcRec(0, 0, 10, 0, NAN, 1, 0), false, false, 0, 0, 0, 0},
         {ArcRec(0, 0, 10, 0, 90, 1e-300, 0), false, false, 0, 0, 0, 0},  // flattened away
     };
     for (const auto& c : cases) {
         const auto arc = ArcOfRecord(c.rec);
-        const std::string what = "ci " + curved::Number(c.rec.cx, 6) + " " + curved::Number(c.rec.cr, 6) +
-                                 " " + curved::Number(c.rec.sa, 6) + " " + curved::Number(c.rec.ea, 6) +
-                                 " " + curved::Number(c.rec.he, 6) + " " + curved::Number(c.rec.ka, 6);
+        const std::string what = "ci " + curved::Number(c.rec.cx, 6) + " " +
+                                 curved::Number(c.rec.cr, 6) + " " + curved::Number(c.rec.sa, 6) +
+                                 " " + curved::Number(c.rec.ea, 6) + " " +
+                                 curved::Number(c.rec.he, 6) + " " + curved::Number(c.rec.ka, 6);
         ASSERT_EQ(arc.has_value(), c.usable) << what;
         if (!arc) continue;
         EXPECT_EQ(WholeEllipse(*arc), c.whole) << what;
@@ -144,7 +146,8 @@ TEST(Segment, FlatteningStaysWithinItsDeviation) {
         double worst = 0;
         for (size_t k = 0; k + 1 < pts.size(); ++k) {
             // The arc between two points, sampled, against their chord.
-            const double u0 = double(k) / double(pts.size() - 1), u1 = double(k + 1) / double(pts.size() - 1);
+            const double u0 = double(k) / double(pts.size() - 1),
+                         u1 = double(k + 1) / double(pts.size() - 1);
             for (int j = 1; j < 16; ++j) {
                 const T1paField q = ArcPoint(arc, arc.t0 + arc.dt * (u0 + (u1 - u0) * j / 16));
                 const double dx = pts[k + 1].x - pts[k].x, dy = pts[k + 1].y - pts[k].y;
@@ -199,8 +202,9 @@ TEST(CurvedFigures, Messages) {
         std::string name, records, message;
     } cases[] = {
         // An arc that only touches the opposite wall from inside.
-        {"touching", "0 0 4000 0\r\n4000 0 4000 2000\r\n4000 2000 3000 2000\r\n"
-                     "ci 2000 2000 1000 180 360 2 0\r\n1000 2000 0 2000\r\n0 2000 0 0\r\n",
+        {"touching",
+         "0 0 4000 0\r\n4000 0 4000 2000\r\n4000 2000 3000 2000\r\n"
+         "ci 2000 2000 1000 180 360 2 0\r\n1000 2000 0 2000\r\n0 2000 0 0\r\n",
          "自己交差しています。再指定して下さい。"},
         // A hole of no area: an arc run out and straight back along its chord's line.
         {"flat", "0 0 1000 0\r\n1000 0 0 0\r\n", "最低３点以上指定して下さい。"},
@@ -226,7 +230,9 @@ TEST(Chaining, LinesFirstThenTheLowestArc) {
     ASSERT_EQ(c, Chain::kClosed);
     EXPECT_NEAR(m.area, kPi * 1e6 / 4, 1e-6);  // arc 0, the quarter disc
     // Listed the other way round, the flatter arc is arc 0.
-    m = MeasureHost("ci 1000 1000 1000 180 270 1 0\r\nci 0 0 1000 0 90 1 0\r\n0 0 1000 0\r\n0 1000 0 0\r\n", &c);
+    m = MeasureHost(
+        "ci 1000 1000 1000 180 270 1 0\r\nci 0 0 1000 0 90 1 0\r\n0 0 1000 0\r\n0 1000 0 0\r\n",
+        &c);
     ASSERT_EQ(c, Chain::kClosed);
     EXPECT_NEAR(m.area, 1e6 - kPi * 1e6 / 4, 1e-6);
     // Without lines the first arc starts, and the second continues from its
@@ -241,8 +247,10 @@ TEST(Chaining, LinesFirstThenTheLowestArc) {
     EXPECT_FALSE(m.segments[1].chordShown);  // the same chord: drawn once
     // An arc whose end meets the chain's end is run from its end: here a
     // flatter arc back under the upper half circle, a crescent.
-    m = MeasureHost("ci 0 0 1000 0 90 1 0\r\nci 0 0 1000 90 180 1 0\r\n"
-                    "ci 0 -500 1118.033988749895 26.56505117707799 153.43494882292202 1 0\r\n", &c);
+    m = MeasureHost(
+        "ci 0 0 1000 0 90 1 0\r\nci 0 0 1000 90 180 1 0\r\n"
+        "ci 0 -500 1118.033988749895 26.56505117707799 153.43494882292202 1 0\r\n",
+        &c);
     ASSERT_EQ(c, Chain::kClosed);
     ASSERT_GE(m.segments.size(), 3u);  // the outer arcs divided where the inner one comes near
     EXPECT_LT(m.segments.back().arc.dt, 0);  // run from its end to its start
@@ -258,9 +266,11 @@ TEST(Chaining, LinesFirstThenTheLowestArc) {
 // Arc ends computed from numbers printed to 15 digits join lines 1e7 mm out;
 // ends 1e-4 mm apart do not.
 TEST(Chaining, JoiningTolerance) {
-    for (const auto& [offset, gap, closes] : {std::tuple{1e7, 0.0, true}, std::tuple{1e7, 1e-4, false},
-                                              std::tuple{0.0, 1e-6, false}, std::tuple{0.0, 0.0, true}}) {
-        curved::Figure f = curved::Make("quarter", {curved::Line(offset, offset, offset + 1000, offset),
+    for (const auto& [offset, gap, closes] :
+         {std::tuple{1e7, 0.0, true}, std::tuple{1e7, 1e-4, false}, std::tuple{0.0, 1e-6, false},
+          std::tuple{0.0, 0.0, true}}) {
+        curved::Figure f =
+            curved::Make("quarter", {curved::Line(offset, offset, offset + 1000, offset),
                                      curved::Arc({offset, offset, 1000, 0, 90, 1, 0}),
                                      curved::Line(offset, offset + 1000 + gap, offset, offset)});
         f.digits = 15;
@@ -279,7 +289,8 @@ TEST(Curves, MeetOnTheCurvesThemselves) {
     const EllipticArc upper{0, 0, 1000, 1000, 0, 0, kPi};  // from (1000, 0) over the top
     const Curve arc = ArcCurve(upper, P(1000, 0), P(-1000, 0));
     EXPECT_TRUE(CurvesMeet(arc, StraightCurve(P(0, 900), P(0, 1100)), 1e-8));
-    EXPECT_FALSE(CurvesMeet(arc, StraightCurve(P(0, 500), P(0, 990)), 1e-8));  // inside, below the top
+    EXPECT_FALSE(
+        CurvesMeet(arc, StraightCurve(P(0, 500), P(0, 990)), 1e-8));  // inside, below the top
     EXPECT_TRUE(CurvesMeet(arc, StraightCurve(P(-2000, 1000), P(2000, 1000)), 1e-8));  // tangent
     EXPECT_FALSE(CurvesMeet(arc, StraightCurve(P(-2000, 1000.001), P(2000, 1000.001)), 1e-8));
     const EllipticArc other{1500, 0, 1000, 1000, 0, kPi / 2, kPi};
@@ -357,12 +368,12 @@ TEST(AreaTable, SegmentRowsFromTheRoundedValues) {
     TableSettings t;
     t.kind = 1;
     const Measurement m = MeasureHost(curved::HostRecords(curved::Figures()[0]));
-    const AreaTable table = TriangleTable(m.triangulation.triangles, int(m.triangulation.triangles.size()), t,
-                                          m.segments);
+    const AreaTable table = TriangleTable(m.triangulation.triangles,
+                                          int(m.triangulation.triangles.size()), t, m.segments);
     ASSERT_EQ(table.segmentRows.size(), 1u);
     EXPECT_EQ(U8(table.segmentRows[0][0]), "③");
     EXPECT_EQ(U8(table.segmentRows[0][4]), "28.274334");  // 3² · π
-    EXPECT_EQ(U8(table.footer[0][1]), "120.001980");  // the rounded diagonals and heights
+    EXPECT_EQ(U8(table.footer[0][1]), "120.001980");      // the rounded diagonals and heights
     EXPECT_EQ(U8(table.footer[1][1]), "28.274334");
     EXPECT_EQ(U8(table.footer[2][1]), "148.276314");
 }

@@ -111,11 +111,10 @@ TEST_F(DialogFixture, RegisterRecallDelete) {
         int item, colour, type;
         const char16_t* width;
     } cases[] = {
-        {0, 12, 3, u"25"},
-        {1, 0, 0, u""},
-        {2, 0, 4, u"9"},     // no " L=": no colour, and the rest from index 2 is read on
-        {3, 2, -1, u""},     // a line type beyond the list: no selection
-        {4, 1, 0, u""},      // no " W=": no line type, and no width
+        {0, 12, 3, u"25"}, {1, 0, 0, u""},
+        {2, 0, 4, u"9"},  // no " L=": no colour, and the rest from index 2 is read on
+        {3, 2, -1, u""},  // a line type beyond the list: no selection
+        {4, 1, 0, u""},   // no " W=": no line type, and no width
     };
     for (auto& k : cases) {
         c.ListBox1Index = k.item;

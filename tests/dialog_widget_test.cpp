@@ -123,9 +123,9 @@ TEST_F(DialogWidgets, ControlsAsDesigned) {
     EXPECT_EQ(Find<QLabel>("LabelC")->font().pixelSize(), 16);
 
     // Tab order from the first combo box through OK and Cancel.
-    const char* order[] = {"ComboBox1", "ComboBox2", "ComboBox3", "ComboBox4", "ComboBox5",
-                           "ComboBox6", "CheckBox1", "CheckBox2", "CheckBox3", "Button3",
-                           "Button4",   "Button5",   "Button6",   "Button7",   "ListBox1",
+    const char* order[] = {"ComboBox1", "ComboBox2", "ComboBox3",  "ComboBox4",  "ComboBox5",
+                           "ComboBox6", "CheckBox1", "CheckBox2",  "CheckBox3",  "Button3",
+                           "Button4",   "Button5",   "Button6",    "Button7",    "ListBox1",
                            "Button1",   "Button2",   "ComboBoxT1", "ComboBoxT2", "ComboBoxT3"};
     QApplication::setActiveWindow(view.get());
     Find(order[0])->setFocus();
@@ -230,8 +230,10 @@ TEST_F(DialogWidgets, EnterPressesTheFocusedButton) {
     } cases[] = {
         {"Button2", true, kHostFile, 1},
         {"Button3", false, kHostFile, 2},
-        {"ComboBox2", true, "h#\x90\xDD\x92\xE8\x82\xF0\x8D\x73\x82\xA2\x82\xDC\x82\xB5\x82\xBD\x81\x42\r\n", 1},
-        {"Button1", true, "h#\x90\xDD\x92\xE8\x82\xF0\x8D\x73\x82\xA2\x82\xDC\x82\xB5\x82\xBD\x81\x42\r\n", 1},
+        {"ComboBox2", true,
+         "h#\x90\xDD\x92\xE8\x82\xF0\x8D\x73\x82\xA2\x82\xDC\x82\xB5\x82\xBD\x81\x42\r\n", 1},
+        {"Button1", true,
+         "h#\x90\xDD\x92\xE8\x82\xF0\x8D\x73\x82\xA2\x82\xDC\x82\xB5\x82\xBD\x81\x42\r\n", 1},
     };
     for (const auto& c : cases) {
         TempDir d;
@@ -258,12 +260,14 @@ TEST_F(DialogWidgets, RecallAndDeleteThroughTheList) {
     Open();
     auto* list = Find<QListWidget>("ListBox1");
     ASSERT_EQ(list->count(), 2);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(0)).center());
     Click("Button4");
     EXPECT_EQ(Find<QComboBox>("ComboBox1")->currentText(), QStringLiteral("SXF-3"));
     EXPECT_EQ(Find<QComboBox>("ComboBox2")->currentText(), QStringLiteral("線種3"));
     EXPECT_EQ(Find<QComboBox>("ComboBox3")->currentText(), QStringLiteral("25"));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(1)).center());
     Click("Button6");
     EXPECT_EQ(Find<QComboBox>("ComboBox4")->currentIndex(), 0);
     EXPECT_EQ(Find<QComboBox>("ComboBox6")->currentText(), QString());
@@ -285,7 +289,8 @@ TEST_F(DialogWidgets, ColourSwatch) {
     });
     QTest::mouseClick(swatch, Qt::LeftButton);
     EXPECT_EQ(swatch->palette().color(QPalette::Window), QColor(255, 0, 0));
-    QTimer::singleShot(0, [] { QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape); });
+    QTimer::singleShot(0,
+                       [] { QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape); });
     QTest::mouseClick(swatch, Qt::LeftButton);
     EXPECT_EQ(swatch->palette().color(QPalette::Window), QColor(255, 0, 0));
     Click("Button1");

@@ -1,8 +1,9 @@
 // The Windows dialog's layout: every caption fits its control at the usual
 // display scalings, with the fonts the system substitutes.
+#include "app/dialog/dialog_win32.h"
+
 #include <gtest/gtest.h>
 
-#include "app/dialog/dialog_win32.h"
 #include "tests/test_util.h"
 
 TEST(Win32Dialog, CaptionsFitAtEveryScaling) {

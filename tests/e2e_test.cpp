@@ -81,10 +81,10 @@ public:
 
     // Starts the copy with the arguments, in an environment without the
     // variables named in `unset` and with `extra` added.
-    ChildProcess Start(std::vector<std::string> args, std::vector<std::string> extra = {},
-                       std::vector<std::string> unset = {"DISPLAY", "WAYLAND_DISPLAY",
-                                                         "QT_QPA_PLATFORM"},
-                       std::vector<std::string> words = Wrapper()) const {
+    mivo::ChildProcess Start(std::vector<std::string> args, std::vector<std::string> extra = {},
+                             std::vector<std::string> unset = {"DISPLAY", "WAYLAND_DISPLAY",
+                                                               "QT_QPA_PLATFORM"},
+                             std::vector<std::string> words = Wrapper()) const {
         std::filesystem::path program = exe();
         if (!words.empty()) {
             program = words.front();
@@ -93,25 +93,27 @@ public:
         }
         for (auto& a : args) words.push_back(a);
         std::vector<std::string> env;
-        for (auto& var : CurrentEnvironment()) {
+        for (auto& var : mivo::CurrentEnvironment()) {
             bool drop = false;
             for (auto& u : unset) drop = drop || var.rfind(u + "=", 0) == 0;
-            for (auto& x : kPinnedLocale) drop = drop || var.rfind(x.substr(0, x.find('=') + 1), 0) == 0;
+            for (auto& x : kPinnedLocale)
+                drop = drop || var.rfind(x.substr(0, x.find('=') + 1), 0) == 0;
             if (!drop) env.push_back(var);
         }
         for (auto& x : kPinnedLocale)
             if (x.back() != '=') env.push_back(x);
         for (auto& x : extra) env.push_back(x);
-        return StartProgram(program, words, env);
+        return mivo::StartProgram(program, words, env);
     }
     // Runs the copy with the arguments; the exit code, or -1 when it did not exit.
     int Run(std::vector<std::string> args) const {
-        ChildProcess child = Start(std::move(args));
-        return WaitProgram(child);
+        mivo::ChildProcess child = Start(std::move(args));
+        return mivo::WaitProgram(child);
     }
     // Runs the copy under a POSIX shell's resource limit ("-v 6000", "-f 2").
-    ChildProcess StartLimited(const std::string& limit, std::vector<std::string> args) const {
-        return Start(std::move(args), {}, {}, {"/bin/sh", "-c", "ulimit " + limit + " && exec \"$0\" \"$@\""});
+    mivo::ChildProcess StartLimited(const std::string& limit, std::vector<std::string> args) const {
+        return Start(std::move(args), {}, {},
+                     {"/bin/sh", "-c", "ulimit " + limit + " && exec \"$0\" \"$@\""});
     }
     std::string Temp() const { return ReadBytes(path() / "JWC_TEMP.TXT"); }
     void SetTemp(const std::string& bytes) const { WriteBytes(path() / "JWC_TEMP.TXT", bytes); }
@@ -141,15 +143,16 @@ private:
 std::string WavyPoints(int n) {
     std::string points;
     for (int i = 1; i <= n; ++i)
-        points += "hp" + std::to_string(i) + " " + std::to_string(1000 * std::cos(i * 0.0634)) + " " +
-                  std::to_string(1000 * std::sin(i * 0.0634) * (i % 2 ? 1 : 0.8)) + "\r\n";
+        points += "hp" + std::to_string(i) + " " + std::to_string(1000 * std::cos(i * 0.0634)) +
+                  " " + std::to_string(1000 * std::sin(i * 0.0634) * (i % 2 ? 1 : 0.8)) + "\r\n";
     return points;
 }
 std::string CircleLines(int n) {
     std::string lines;
     const double pi = std::acos(-1.0);
     auto pt = [&](int i) {
-        return std::to_string(1000 * std::cos(2 * pi * i / n)) + " " + std::to_string(1000 * std::sin(2 * pi * i / n));
+        return std::to_string(1000 * std::cos(2 * pi * i / n)) + " " +
+               std::to_string(1000 * std::sin(2 * pi * i / n));
     };
     for (int k = 0; k < n; ++k) lines += pt(k) + " " + pt(k + 1) + "\r\n";
     return lines;
@@ -168,7 +171,8 @@ TEST(EndToEnd, SquareInBothModesAndEncodings) {
         {kSquarePoints, "1", kSquareOut},
         {kBom + kSquarePoints, "1", kBom + kSquareOut},
         {kSquareLines, "2", "lc1\r\nlt1\r\n" + kSquareOut.substr(kSquareOut.find("0 10 10 0"))},
-        {kBom + kSquareLines, "2", kBom + "lc1\r\nlt1\r\n" + kSquareOut.substr(kSquareOut.find("0 10 10 0"))},
+        {kBom + kSquareLines, "2",
+         kBom + "lc1\r\nlt1\r\n" + kSquareOut.substr(kSquareOut.find("0 10 10 0"))},
         {kSquarePoints, "01", kSquareOut},  // the integer syntax allows a leading zero
     };
     for (auto& c : cases) {
@@ -194,23 +198,26 @@ TEST(EndToEnd, Messages) {
     } cases[] = {
         {"hp1 0 0\r\nhp2 10 0\r\n", "1", "h#最低３点以上指定して下さい。"},
         {"hp1 0 0\r\nhp2 5 5\r\nhp3 10 10\r\n", "1", "h#最低３点以上指定して下さい。"},
-        {"hp1 0 0\r\nhp2 10 10\r\nhp3 10 0\r\nhp4 0 10\r\n", "1", "h#自己交差しています。再指定して下さい。"},
+        {"hp1 0 0\r\nhp2 10 10\r\nhp3 10 0\r\nhp4 0 10\r\n", "1",
+         "h#自己交差しています。再指定して下さい。"},
         {"hp1 0 0\r\n", "2", "h#線を選択して下さい。"},
         {"0 0 10 0\r\n10 0 10 10\r\n10 10 0 10\r\n", "2", "h#閉図形を選択して下さい。"},
         // Numbers the area or the drawing scale would take beyond the finite.
         {"hp1 0 0\r\nhp2 2e154 0\r\nhp3 2e154 2e154\r\nhp4 0 2e154\r\n", "1",
          "h#数値が大きすぎて計算できません。"},
         {"hs 1e-300 1e-300 1e-300 1e-300 1e-300 1e-300 1e-300 1e-300 1e-300 1e-300 1e-300 1e-300 "
-         "1e-300 1e-300 1e-300 1e-300\r\nbz\r\n0 0 10 0\r\n10 0 10 10\r\n10 10 0 10\r\n0 10 0 0\r\n",
-         "2",
-         "h#数値が大きすぎて計算できません。"},
+         "1e-300 1e-300 1e-300 1e-300\r\nbz\r\n0 0 10 0\r\n10 0 10 10\r\n10 10 0 10\r\n0 10 0 "
+         "0\r\n",
+         "2", "h#数値が大きすぎて計算できません。"},
     };
     for (auto& c : cases) {
         for (bool bom : {false, true}) {
             HostFolder host;
             host.SetTemp((bom ? kBom : "") + c.input);
             ASSERT_EQ(host.Run({c.arg}), 0);
-            std::string expected = bom ? kBom + c.output + "\r\n" : EncodeLines(std::vector<std::u16string>{U16(c.output)}, false);
+            std::string expected =
+                bom ? kBom + c.output + "\r\n"
+                    : mivo::EncodeLines(std::vector<std::u16string>{U16(c.output)}, false);
             EXPECT_EQ(host.Temp(), expected) << c.output;
         }
     }
@@ -220,21 +227,28 @@ TEST(EndToEnd, WithoutAnExchangeFile) {
     HostFolder host;
     ASSERT_EQ(host.Run({"1"}), 0);
     // A file that was not read is written in the ANSI code page.
-    EXPECT_EQ(host.Temp(), EncodeLines(std::vector<std::u16string>{u"h#最低３点以上指定して下さい。"}, false));
+    EXPECT_EQ(
+        host.Temp(),
+        mivo::EncodeLines(std::vector<std::u16string>{u"h#最低３点以上指定して下さい。"}, false));
 }
 
 TEST(EndToEnd, SettingsFileOptionsAndRewrite) {
     HostFolder host;
     // Solids first, no dividing lines, no triangle marks, colours mapped; a
     // fourteen-line file whose extra lines are dropped on rewrite.
-    WriteBytes(host / "mivo.dat", kBom + "100\r\n200\r\n10\r\n19\r\n20\r\n3\r\n2\r\n-1\r\n1\r\nTRUE\r\n○\r\n255\r\nx\r\ny\r\n");
+    WriteBytes(
+        host / "mivo.dat",
+        kBom +
+            "100\r\n200\r\n10\r\n19\r\n20\r\n3\r\n2\r\n-1\r\n1\r\nTRUE\r\n○\r\n255\r\nx\r\ny\r\n");
     WriteBytes(host / "mivo.lst", "C=1 L=2 W=3\r\n");
     host.SetTemp("lw5\r\n" + kSquarePoints);
     ASSERT_EQ(host.Run({"1"}), 0);
-    EXPECT_EQ(host.Temp(),
-              "lc10 255\r\nsl 0 10 0 0 10 0\r\nsl 10 0 10 10 0 10\r\nlc101\r\nlt31\r\nlw20\r\n0 0 10 0\r\n"
-              "10 0 10 10\r\n10 10 0 10\r\n0 10 0 0\r\npn101\r\npt 5 5 1 0 -6\r\ncn\"$\r\ncn1\r\ncc0\r\n"
-              "ch 5 5 1 0 \"100.0000mm^u2\r\n");
+    EXPECT_EQ(
+        host.Temp(),
+        "lc10 255\r\nsl 0 10 0 0 10 0\r\nsl 10 0 10 10 0 10\r\nlc101\r\nlt31\r\nlw20\r\n0 0 10 "
+        "0\r\n"
+        "10 0 10 10\r\n10 10 0 10\r\n0 10 0 0\r\npn101\r\npt 5 5 1 0 -6\r\ncn\"$\r\ncn1\r\ncc0\r\n"
+        "ch 5 5 1 0 \"100.0000mm^u2\r\n");
     EXPECT_EQ(ReadBytes(host / "mivo.dat"),
               kBom + "100\r\n200\r\n10\r\n19\r\n20\r\n3\r\n2\r\n-1\r\n1\r\n1\r\n1\r\n255\r\n");
     EXPECT_EQ(ReadBytes(host / "mivo.lst"), "C=1 L=2 W=3\r\n");  // run modes never touch it
@@ -242,23 +256,27 @@ TEST(EndToEnd, SettingsFileOptionsAndRewrite) {
 
 // The separators the child formats the area with: the pinned C locale on
 // POSIX, the user's regional settings (the same as this process's) on Windows.
-NumberSeparators ChildSeparators() {
+mivo::NumberSeparators ChildSeparators() {
 #ifdef _WIN32
-    return RegionalSeparators();
+    return mivo::RegionalSeparators();
 #else
     return {u'.', 0};
 #endif
 }
 
-std::string AreaText(double area, NumberSeparators sep) { return U8(FormatFixed(area, 4, sep)) + "mm^u2"; }
+std::string AreaText(double area, mivo::NumberSeparators sep) {
+    return U8(FormatFixed(area, 4, sep)) + "mm^u2";
+}
 
 TEST(EndToEnd, ScalesWithAndWithoutTheDrawingSizeFlag) {
-    const std::string hs = "hs 100 50 100 100 100 100 100 100 100 100 100 100 100 100 100 100\r\nlg0\r\n";
+    const std::string hs =
+        "hs 100 50 100 100 100 100 100 100 100 100 100 100 100 100 100 100\r\nlg0\r\n";
     const std::string lines = "lg1\r\n0 0 50 0\r\n50 0 50 50\r\n50 50 0 50\r\n0 50 0 0\r\n";
     HostFolder host;
     host.SetTemp(hs + lines);
     ASSERT_EQ(host.Run({"2"}), 0);
-    EXPECT_NE(host.Temp().find("ch 50 50 1 0 \"" + AreaText(10000, ChildSeparators())), std::string::npos)
+    EXPECT_NE(host.Temp().find("ch 50 50 1 0 \"" + AreaText(10000, ChildSeparators())),
+              std::string::npos)
         << host.Temp();
     host.SetTemp(hs + "bz\r\n" + lines);
     ASSERT_EQ(host.Run({"2"}), 0);
@@ -270,13 +288,13 @@ TEST(EndToEnd, ScalesWithAndWithoutTheDrawingSizeFlag) {
 TEST(EndToEnd, AreaTextInTheUsersNumberFormat) {
     HostFolder host;
     host.SetTemp("hp1 0 0\r\nhp2 100 0\r\nhp3 100 100\r\nhp4 0 100\r\n");
-    ChildProcess child = host.Start({"1"}, {"LC_ALL=ja_JP.UTF-8"});
-    ASSERT_EQ(WaitProgram(child), 0);
+    mivo::ChildProcess child = host.Start({"1"}, {"LC_ALL=ja_JP.UTF-8"});
+    ASSERT_EQ(mivo::WaitProgram(child), 0);
     EXPECT_NE(host.Temp().find("\"10,000.0000mm^u2\r\n"), std::string::npos) << host.Temp();
     // A locale that cannot be opened gives the C locale's format: no grouping.
     host.SetTemp("hp1 0 0\r\nhp2 100 0\r\nhp3 100 100\r\nhp4 0 100\r\n");
     child = host.Start({"1"}, {"LC_ALL=xx_NO.UTF-8"});
-    ASSERT_EQ(WaitProgram(child), 0);
+    ASSERT_EQ(mivo::WaitProgram(child), 0);
     EXPECT_NE(host.Temp().find("\"10000.0000mm^u2\r\n"), std::string::npos) << host.Temp();
 }
 #endif
@@ -311,11 +329,13 @@ std::string Output(const std::string& command) {
 class XServer {
 public:
     XServer() {
-        if (!std::filesystem::exists("/usr/bin/Xvfb") || !std::filesystem::exists("/usr/bin/xdotool")) return;
+        if (!std::filesystem::exists("/usr/bin/Xvfb") ||
+            !std::filesystem::exists("/usr/bin/xdotool"))
+            return;
         // A number no other server holds (a killed one leaves its lock behind).
         number_ = 50 + ::getpid() % 400;
         while (std::filesystem::exists("/tmp/.X" + std::to_string(number_) + "-lock")) ++number_;
-        server_ = StartProgram("/usr/bin/Xvfb", {display(), "-screen", "0", "1024x768x24"});
+        server_ = mivo::StartProgram("/usr/bin/Xvfb", {display(), "-screen", "0", "1024x768x24"});
         for (int k = 0; k < 100 && ok(); ++k) {
             if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number_))) return;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -323,13 +343,13 @@ public:
     }
     ~XServer() {
         // Terminated, not killed: the server removes its socket and lock file.
-        if (ok()) ::kill(pid_t(server_.id), SIGTERM), WaitProgram(server_);
+        if (ok()) ::kill(pid_t(server_.id), SIGTERM), mivo::WaitProgram(server_);
     }
     bool ok() const { return server_.handle > 0; }
     std::string display() const { return ":" + std::to_string(number_); }
 
 private:
-    ChildProcess server_;
+    mivo::ChildProcess server_;
     int number_ = 0;
 };
 
@@ -340,7 +360,8 @@ private:
 // the window system's close request closes it and leaves every file as it was.
 TEST(EndToEnd, DialogClosedByTheWindowSystemWritesNothing) {
 #if defined(_WIN32)
-    GTEST_SKIP() << "the Windows dialog has its own test on Xvfb (Win32Dialog.UnderWineInARealXServer)";
+    GTEST_SKIP()
+        << "the Windows dialog has its own test on Xvfb (Win32Dialog.UnderWineInARealXServer)";
 #else
 #if !defined(MIVO_HAS_DIALOG)
     GTEST_SKIP() << "built without the settings dialog (MIVO_WITH_QT=OFF or no Qt 6)";
@@ -353,10 +374,11 @@ TEST(EndToEnd, DialogClosedByTheWindowSystemWritesNothing) {
     auto started = std::chrono::steady_clock::now();
     // Any argument but 1 or 2 opens the dialog; the toolkit sees none of them
     // ("-reverse" would mirror the window).
-    ChildProcess child = host.Start({"x", "-reverse"}, {"DISPLAY=" + x.display()});
+    mivo::ChildProcess child = host.Start({"x", "-reverse"}, {"DISPLAY=" + x.display()});
     ASSERT_GT(child.id, 0);
-    std::string window = Output("DISPLAY=" + x.display() + " timeout 20 xdotool search --sync --onlyvisible --pid " +
-                                std::to_string(child.id) + " 2>/dev/null | head -n 1");
+    std::string window =
+        Output("DISPLAY=" + x.display() + " timeout 20 xdotool search --sync --onlyvisible --pid " +
+               std::to_string(child.id) + " 2>/dev/null | head -n 1");
     auto shown = std::chrono::steady_clock::now();
     ASSERT_FALSE(window.empty());
     std::string cmdline = ReadBytes("/proc/" + std::to_string(child.id) + "/cmdline");
@@ -367,13 +389,15 @@ TEST(EndToEnd, DialogClosedByTheWindowSystemWritesNothing) {
               "mivo - 多角形面積重心\n");
     // A close request that arrives while the window is still being set up may
     // be missed: ask again until the program has ended.
-    std::string close = "DISPLAY=" + x.display() + " python3 " MIVO_SOURCE_DIR "/tests/tools/close_window.py " + window;
+    std::string close = "DISPLAY=" + x.display() +
+                        " python3 " MIVO_SOURCE_DIR "/tests/tools/close_window.py " + window;
     int code = -2;
-    for (int k = 0; k < 50 && (code = WaitProgram(child, 0)) == -2; ++k) {
+    for (int k = 0; k < 50 && (code = mivo::WaitProgram(child, 0)) == -2; ++k) {
         if (std::system(close.c_str()) != 0) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
-    if (code == -2 && (code = WaitProgram(child, 1000)) == -2) KillProgram(child), WaitProgram(child);
+    if (code == -2 && (code = mivo::WaitProgram(child, 1000)) == -2)
+        mivo::KillProgram(child), mivo::WaitProgram(child);
     EXPECT_EQ(code, 0);
     EXPECT_EQ(host.Temp(), kSquarePoints);
     EXPECT_EQ(ReadBytes(host / "mivo.dat"), "7\r\n");
@@ -408,7 +432,8 @@ TEST(Faults, ExchangeFileIsReadOnly) {
 // bind only an unprivileged user.
 TEST(Faults, ReadOnlyFolder) {
 #ifdef _WIN32
-    GTEST_SKIP() << "needs POSIX permissions and another user: Windows folders have no read-only bit";
+    GTEST_SKIP()
+        << "needs POSIX permissions and another user: Windows folders have no read-only bit";
 #else
     TempDir top;
     ::chmod(top.path().c_str(), 0755);
@@ -424,14 +449,15 @@ TEST(Faults, ReadOnlyFolder) {
         ::chmod(host.path().c_str(), 0755);
         GTEST_SKIP() << "cannot run as an unprivileged user without runuser";
     }
-    ChildProcess child = root ? StartProgram("/usr/sbin/runuser",
-                                             {"-u", "nobody", "--", host.exe().string(), "1"},
-                                             CurrentEnvironment())
-                              : host.Start({"1"});
-    int code = WaitProgram(child);
+    mivo::ChildProcess child =
+        root ? mivo::StartProgram("/usr/sbin/runuser",
+                                  {"-u", "nobody", "--", host.exe().string(), "1"},
+                                  mivo::CurrentEnvironment())
+             : host.Start({"1"});
+    int code = mivo::WaitProgram(child);
     ::chmod(host.path().c_str(), 0755);
     ASSERT_EQ(code, 0);
-    EXPECT_EQ(host.Temp(), kSquareOut);  // written in place
+    EXPECT_EQ(host.Temp(), kSquareOut);                 // written in place
     EXPECT_EQ(ReadBytes(host / "mivo.dat"), "60\r\n");  // read-only: the old one
     EXPECT_EQ(host.Others({"JWC_TEMP.TXT", "mivo.dat"}), std::vector<std::string>{});
 
@@ -440,11 +466,12 @@ TEST(Faults, ReadOnlyFolder) {
     host.SetTemp(WavyPoints(99));
     ::chmod(host.path().c_str(), 0555);
     const std::string limited = "ulimit -f 2 && exec \"$0\" 1";
-    child = root ? StartProgram("/usr/sbin/runuser",
-                                {"-u", "nobody", "--", "/bin/sh", "-c", limited, host.exe().string()},
-                                CurrentEnvironment())
+    child = root ? mivo::StartProgram(
+                       "/usr/sbin/runuser",
+                       {"-u", "nobody", "--", "/bin/sh", "-c", limited, host.exe().string()},
+                       mivo::CurrentEnvironment())
                  : host.StartLimited("-f 2", {"1"});
-    code = WaitProgram(child);
+    code = mivo::WaitProgram(child);
     ::chmod(host.path().c_str(), 0755);
     ASSERT_EQ(code, 0);
     EXPECT_EQ(host.Temp(), "");
@@ -461,7 +488,8 @@ TEST(Faults, DiskFull) {
     std::filesystem::create_directory(mnt);
     auto exeSize = std::filesystem::file_size(ExecutableUnderTest());
     std::string options = "size=" + std::to_string(exeSize + 256 * 1024);
-    if (::mount("tmpfs", mnt.c_str(), "tmpfs", 0, options.c_str()) != 0) GTEST_SKIP() << "cannot mount a tmpfs";
+    if (::mount("tmpfs", mnt.c_str(), "tmpfs", 0, options.c_str()) != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs";
     {
         HostFolder host(mnt);
         host.SetTemp(WavyPoints(99));
@@ -474,7 +502,10 @@ TEST(Faults, DiskFull) {
         ASSERT_EQ(host.Run({"1"}), 0);
         EXPECT_FALSE(std::filesystem::exists(host / "JWC_TEMP.TXT"));  // never half a file
         std::string dat = ReadBytes(host / "mivo.dat");
-        EXPECT_TRUE(dat == "60\r\n" || dat == "\xEF\xBB\xBF" "60\r\n50\r\n0\r\n0\r\n-1\r\n0\r\n0\r\n-1\r\n0\r\n0\r\n0\r\n12632256\r\n")
+        EXPECT_TRUE(dat == "60\r\n" ||
+                    dat ==
+                        "\xEF\xBB\xBF"
+                        "60\r\n50\r\n0\r\n0\r\n-1\r\n0\r\n0\r\n-1\r\n0\r\n0\r\n0\r\n12632256\r\n")
             << dat;
         EXPECT_EQ(host.Others({"mivo.dat", "filler"}), std::vector<std::string>{});
     }
@@ -490,9 +521,9 @@ TEST(Faults, SettingsFilesArePipes) {
     host.SetTemp(kSquarePoints);
     ASSERT_EQ(::mkfifo((host / "mivo.dat").c_str(), 0600), 0);
     ASSERT_EQ(::mkfifo((host / "mivo.lst").c_str(), 0600), 0);
-    ChildProcess child = host.Start({"1"});
-    int code = WaitProgram(child, 20000);
-    if (code == -2) KillProgram(child), WaitProgram(child);
+    mivo::ChildProcess child = host.Start({"1"});
+    int code = mivo::WaitProgram(child, 20000);
+    if (code == -2) mivo::KillProgram(child), mivo::WaitProgram(child);
     ASSERT_EQ(code, 0);
     EXPECT_EQ(host.Temp(), kSquareOut);
 }
@@ -503,32 +534,47 @@ TEST(Faults, SettingsFilesArePipes) {
 // empty root (no character-set modules, no locale files, no /proc) it still
 // writes the Japanese message in code page 932.
 TEST(EndToEnd, NeedsNoRunTimeModules) {
-    if (::geteuid() != 0 || !std::filesystem::exists("/usr/sbin/chroot")) GTEST_SKIP() << "needs root and chroot";
+    if (::geteuid() != 0 || !std::filesystem::exists("/usr/sbin/chroot"))
+        GTEST_SKIP() << "needs root and chroot";
     HostFolder host;
     host.SetTemp("hp1 0 0\r\n");
-    ChildProcess child = StartProgram("/usr/sbin/chroot", {host.path().string(), "/" + kExeName, "1"},
-                                      {"LANG=ja_JP.UTF-8", "PATH=/"});
-    int code = WaitProgram(child);
+    mivo::ChildProcess child =
+        mivo::StartProgram("/usr/sbin/chroot", {host.path().string(), "/" + kExeName, "1"},
+                           {"LANG=ja_JP.UTF-8", "PATH=/"});
+    int code = mivo::WaitProgram(child);
     if (code == 127) GTEST_SKIP() << "not a static executable";
     ASSERT_EQ(code, 0);
-    EXPECT_EQ(host.Temp(), EncodeLines(std::vector<std::u16string>{u"h#最低３点以上指定して下さい。"}, false));
+    EXPECT_EQ(
+        host.Temp(),
+        mivo::EncodeLines(std::vector<std::u16string>{u"h#最低３点以上指定して下さい。"}, false));
 }
 #endif
 
 // The area table from mivo.tbl, in both modes: after the usual output (which
 // stays as it was), in code page 932 or UTF-8 as the host's file was.
 TEST(EndToEnd, AreaTableInBothModes) {
-    const std::string plan = "hp1 0 0\r\nhp2 10000 0\r\nhp3 10000 4000\r\nhp4 4000 4000\r\n"
-                             "hp5 4000 8000\r\nhp6 0 8000\r\n";
-    const std::string lines = "0 0 10000 0\r\n10000 0 10000 4000\r\n10000 4000 4000 4000\r\n"
-                              "4000 4000 4000 8000\r\n4000 8000 0 8000\r\n0 8000 0 0\r\n";
+    const std::string plan =
+        "hp1 0 0\r\nhp2 10000 0\r\nhp3 10000 4000\r\nhp4 4000 4000\r\n"
+        "hp5 4000 8000\r\nhp6 0 8000\r\n";
+    const std::string lines =
+        "0 0 10000 0\r\n10000 0 10000 4000\r\n10000 4000 4000 4000\r\n"
+        "4000 4000 4000 8000\r\n4000 8000 0 8000\r\n0 8000 0 0\r\n";
     struct Case {
         std::string input, arg, tbl;
         std::vector<std::u16string> expected;  // lines that must follow the usual output
     } cases[] = {
-        {plan, "1", "1\r\n3\r\n0\r\n2\r\n", {u"\"倍面積合計", u"\"111.993336", u"\"55.99m^u2", u"\"①"}},
-        {lines, "2", "1\r\n3\r\n1\r\n2\r\n", {u"\"111.993336", u"\"面積（四捨五入）", u"\"56.00m^u2"}},
-        {lines, "2", "2\r\n2\r\n2\r\n2\r\n", {u"\"X(Yn+1－Yn－1)", u"\"112.0000", u"\"56.0000m^u2"}},
+        {plan,
+         "1",
+         "1\r\n3\r\n0\r\n2\r\n",
+         {u"\"倍面積合計", u"\"111.993336", u"\"55.99m^u2", u"\"①"}},
+        {lines,
+         "2",
+         "1\r\n3\r\n1\r\n2\r\n",
+         {u"\"111.993336", u"\"面積（四捨五入）", u"\"56.00m^u2"}},
+        {lines,
+         "2",
+         "2\r\n2\r\n2\r\n2\r\n",
+         {u"\"X(Yn+1－Yn－1)", u"\"112.0000", u"\"56.0000m^u2"}},
     };
     for (auto& c : cases) {
         for (bool bom : {false, true}) {
@@ -543,8 +589,9 @@ TEST(EndToEnd, AreaTableInBothModes) {
             EXPECT_EQ(after.substr(0, before.size()), before) << c.tbl;
             const std::string added = after.substr(before.size());
             for (const auto& e : c.expected) {
-                const std::string line = EncodeLines(std::vector<std::u16string>{e}, bom);
-                EXPECT_NE(added.find(line.substr(bom ? 3 : 0)), std::string::npos) << U8(e) << " " << c.tbl;
+                const std::string line = mivo::EncodeLines(std::vector<std::u16string>{e}, bom);
+                EXPECT_NE(added.find(line.substr(bom ? 3 : 0)), std::string::npos)
+                    << U8(e) << " " << c.tbl;
             }
             EXPECT_EQ(ReadBytes(table / "mivo.tbl"), kBom + c.tbl);  // a run never writes it
         }
@@ -561,8 +608,8 @@ TEST(EndToEnd, AreaTableInBothModes) {
 TEST(Interrupted, MemoryRunsOut) {
     HostFolder host;
     host.SetTemp(CircleLines(20000));
-    ChildProcess child = host.StartLimited("-v 6000", {"2"});
-    EXPECT_EQ(WaitProgram(child), 1);
+    mivo::ChildProcess child = host.StartLimited("-v 6000", {"2"});
+    EXPECT_EQ(mivo::WaitProgram(child), 1);
     EXPECT_FALSE(std::filesystem::exists(host / "JWC_TEMP.TXT"));
     EXPECT_EQ(host.Others({"mivo.dat"}), std::vector<std::string>{});
 }
@@ -574,8 +621,8 @@ TEST(Interrupted, MemoryRunsOut) {
 TEST(Interrupted, FileSizeLimit) {
     HostFolder host;
     host.SetTemp(WavyPoints(99));
-    ChildProcess child = host.StartLimited("-f 2", {"1"});
-    EXPECT_EQ(WaitProgram(child), 0);
+    mivo::ChildProcess child = host.StartLimited("-f 2", {"1"});
+    EXPECT_EQ(mivo::WaitProgram(child), 0);
     EXPECT_FALSE(std::filesystem::exists(host / "JWC_TEMP.TXT"));
     EXPECT_EQ(host.Others({"mivo.dat"}), std::vector<std::string>{});
 }
@@ -585,14 +632,14 @@ TEST(Interrupted, FileSizeLimit) {
 TEST(Interrupted, TerminatedDuringTheMeasurement) {
     HostFolder host;
     host.SetTemp(CircleLines(50000));
-    ChildProcess child = host.Start({"2"});
+    mivo::ChildProcess child = host.Start({"2"});
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     std::error_code ec;
     while (std::filesystem::file_size(host / "JWC_TEMP.TXT", ec) != 0 &&
            std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ::kill(pid_t(child.id), SIGTERM);
-    EXPECT_EQ(WaitProgram(child), -1);  // ended by the signal
+    EXPECT_EQ(mivo::WaitProgram(child), -1);  // ended by the signal
     EXPECT_EQ(host.Temp(), "");
     EXPECT_EQ(host.Others({"JWC_TEMP.TXT", "mivo.dat"}), std::vector<std::string>{});
 }
@@ -623,7 +670,8 @@ TEST(Faults, ExchangeFileHeldByAScanner) {
         HostFolder host;
         host.SetTemp(kSquarePoints);
         const auto file = host / "JWC_TEMP.TXT";
-        ChildProcess holder = StartProgram(MIVO_HOLD_FILE, {file.string(), std::to_string(holdMs)});
+        mivo::ChildProcess holder =
+            mivo::StartProgram(MIVO_HOLD_FILE, {file.string(), std::to_string(holdMs)});
         const auto marker = host / "JWC_TEMP.TXT.held";
         for (int k = 0; k < 1000 && !std::filesystem::exists(marker); ++k)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -632,8 +680,8 @@ TEST(Faults, ExchangeFileHeldByAScanner) {
         const int code = host.Run({"1"});
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (holdMs < 0) KillProgram(holder);
-        WaitProgram(holder, 10000);
+        if (holdMs < 0) mivo::KillProgram(holder);
+        mivo::WaitProgram(holder, 10000);
         if (holdMs > 0) {
             EXPECT_EQ(code, 0);
             EXPECT_EQ(host.Temp(), kSquareOut);
@@ -642,7 +690,8 @@ TEST(Faults, ExchangeFileHeldByAScanner) {
             EXPECT_GE(seconds, 1.9);
             EXPECT_LT(seconds, 6.0);  // the budget, and wine's slow process start
         }
-        EXPECT_EQ(host.Others({"JWC_TEMP.TXT", "mivo.dat", "JWC_TEMP.TXT.held"}), std::vector<std::string>{})
+        EXPECT_EQ(host.Others({"JWC_TEMP.TXT", "mivo.dat", "JWC_TEMP.TXT.held"}),
+                  std::vector<std::string>{})
             << holdMs;
     }
 }
@@ -704,8 +753,12 @@ TEST(EndToEnd, ChainLongerThanAHundredPoints) {
     std::string lines;
     const double pi = std::acos(-1.0);
     for (int k = 149; k >= 0; --k) {
-        auto x = [&](int i) { return std::to_string(std::lround(1000 * std::cos(2 * pi * i / 150))); };
-        auto y = [&](int i) { return std::to_string(std::lround(1000 * std::sin(2 * pi * i / 150))); };
+        auto x = [&](int i) {
+            return std::to_string(std::lround(1000 * std::cos(2 * pi * i / 150)));
+        };
+        auto y = [&](int i) {
+            return std::to_string(std::lround(1000 * std::sin(2 * pi * i / 150)));
+        };
         lines += x(k) + " " + y(k) + " " + x(k + 1) + " " + y(k + 1) + "\r\n";
     }
     host.SetTemp(lines);
@@ -755,7 +808,8 @@ std::vector<double> Numbers(const std::string& line) {
 // The same commands: every word alike, numbers within 1e-12 of each other
 // (the last printed digit may differ between mathematical libraries, and the
 // area text follows the user's thousands separator).
-void ExpectSameCommands(const std::string& actual, const std::string& expected, const std::string& what) {
+void ExpectSameCommands(const std::string& actual, const std::string& expected,
+                        const std::string& what) {
     std::vector<std::string> a, e;
     for (auto [text, lines] : {std::pair{&actual, &a}, std::pair{&expected, &e}}) {
         size_t pos = 0;
@@ -769,18 +823,23 @@ void ExpectSameCommands(const std::string& actual, const std::string& expected, 
     ASSERT_EQ(a.size(), e.size()) << what << "\n" << actual;
     for (size_t k = 0; k < a.size(); ++k) {
         std::string wa, we;
-        auto numeric = [](char c) { return std::isdigit((unsigned char)c) || c == '.' || c == '-' || c == 'E' || c == ','; };
+        auto numeric = [](char c) {
+            return std::isdigit((unsigned char)c) || c == '.' || c == '-' || c == 'E' || c == ',';
+        };
         for (char c : a[k]) wa += numeric(c) ? '#' : c;
         for (char c : e[k]) we += numeric(c) ? '#' : c;
         auto squeeze = [](std::string w) {
-            w.erase(std::unique(w.begin(), w.end(), [](char x, char y) { return x == '#' && y == '#'; }), w.end());
+            w.erase(std::unique(w.begin(), w.end(),
+                                [](char x, char y) { return x == '#' && y == '#'; }),
+                    w.end());
             return w;
         };
         ASSERT_EQ(squeeze(wa), squeeze(we)) << what << ": line " << k << ": " << a[k];
         const auto na = Numbers(a[k]), ne = Numbers(e[k]);
         ASSERT_EQ(na.size(), ne.size()) << what << ": line " << k;
         for (size_t j = 0; j < na.size(); ++j)
-            EXPECT_NEAR(na[j], ne[j], 1e-12 * std::max(1.0, std::fabs(ne[j]))) << what << ": " << a[k];
+            EXPECT_NEAR(na[j], ne[j], 1e-12 * std::max(1.0, std::fabs(ne[j])))
+                << what << ": " << a[k];
     }
 }
 
@@ -803,13 +862,14 @@ TEST(EndToEnd, CurvedFigures) {
             const std::string out = host.Temp();
             if (!f.message.empty()) {
                 const std::u16string line = u"h#" + U16(f.message);
-                EXPECT_EQ(out, EncodeLines(std::vector<std::u16string>{line}, bom)) << f.name;
+                EXPECT_EQ(out, mivo::EncodeLines(std::vector<std::u16string>{line}, bom)) << f.name;
                 continue;
             }
             const size_t mark = out.find(" 1 0 -6\r\n"), text = out.rfind("\r\nch ");
             ASSERT_NE(mark, std::string::npos) << f.name;
             ASSERT_NE(text, std::string::npos) << f.name;
-            const auto m = Numbers(out.substr(out.rfind("\r\n", mark) + 5, mark - out.rfind("\r\n", mark) - 5));
+            const auto m = Numbers(
+                out.substr(out.rfind("\r\n", mark) + 5, mark - out.rfind("\r\n", mark) - 5));
             const auto t = Numbers(out.substr(text + 5));
             ASSERT_EQ(m.size(), 2u) << f.name;
             ASSERT_EQ(t.size(), 5u) << f.name;  // x y 1 0 area
@@ -828,8 +888,9 @@ TEST(EndToEnd, CurvedFigures) {
 // bay's chord among the dividing lines, its segment's centroid marked, and
 // nothing drawn over the selected arc.
 TEST(EndToEnd, CurvedFigureCommands) {
-    const std::string bay = "0 0 10000 0\r\n10000 6000 0 6000\r\n0 6000 0 0\r\n"
-                            "ci 10000 3000 3000 -90 90 1 0\r\n";
+    const std::string bay =
+        "0 0 10000 0\r\n10000 6000 0 6000\r\n0 6000 0 0\r\n"
+        "ci 10000 3000 3000 -90 90 1 0\r\n";
     const std::string expected =
         "lc1\r\nlt1\r\n0 6000 10000 0\r\n10000 0 10000 6000\r\npn1\r\n"
         "pt 3333.33333333333 2000 1 0 -4\r\npt 6666.66666666667 4000 1 0 -4\r\n"

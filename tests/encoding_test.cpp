@@ -7,20 +7,20 @@
 #include <new>
 
 #include "tests/test_util.h"
+#include "util/encoding.h"
 #include "util/platform.h"
 #include "util/textfile.h"
-#include "util/encoding.h"
 
 namespace {
 // The lines of the bytes, read from memory and from a file; both must agree.
 std::vector<std::u16string> Lines(std::string_view bytes) {
     std::vector<std::u16string> out, fromFile;
-    LineReader r(bytes);
+    mivo::LineReader r(bytes);
     std::u16string l;
     while (r.Next(l)) out.push_back(l);
     TempDir dir;
     WriteBytes(dir / "f", bytes);
-    auto f = LineReader::Open(dir / "f");
+    auto f = mivo::LineReader::Open(dir / "f");
     while (f && f->Next(l)) fromFile.push_back(l);
     EXPECT_EQ(out, fromFile);
     return out;
@@ -33,9 +33,15 @@ TEST(Encoding, DetectsByteOrderMarks) {
         TextEncoding enc;
         size_t bom;
     } cases[] = {
-        {"\xEF\xBB\xBF" "a", TextEncoding::Utf8Bom, 3},
-        {"\xFF\xFE" "a\0", TextEncoding::Utf16LE, 2},
-        {"\xFE\xFF" "\0a", TextEncoding::Utf16BE, 2},
+        {"\xEF\xBB\xBF"
+         "a",
+         TextEncoding::Utf8Bom, 3},
+        {"\xFF\xFE"
+         "a\0",
+         TextEncoding::Utf16LE, 2},
+        {"\xFE\xFF"
+         "\0a",
+         TextEncoding::Utf16BE, 2},
         {"abc", TextEncoding::Ansi, 0},
         {"\xEF\xBB", TextEncoding::Ansi, 0},
         {"", TextEncoding::Ansi, 0},
@@ -54,9 +60,9 @@ TEST(Encoding, Utf8InvalidSequencesBecomeReplacementCharacters) {
     } cases[] = {
         {"a\xE3\x81\x82z", u"aあz"},
         {"\xF0\x9D\x84\x9E", u"𝄞"},
-        {"\xE3\x81", u"\uFFFD"},                // truncated at the end
-        {"\xE3\x81z", u"\uFFFDz"},              // truncated before a new character
-        {"\xC0\xAF", u"\uFFFD\uFFFD"},          // overlong
+        {"\xE3\x81", u"\uFFFD"},                  // truncated at the end
+        {"\xE3\x81z", u"\uFFFDz"},                // truncated before a new character
+        {"\xC0\xAF", u"\uFFFD\uFFFD"},            // overlong
         {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},  // encoded surrogate
         {"\xF5\x80", u"\uFFFD\uFFFD"},
         {"\x80", u"\uFFFD"},
@@ -75,12 +81,12 @@ TEST(Encoding, Cp932FollowsTheWindowsTable) {
     } decodings[] = {
         {"\x82\xA0\x93\xFA\x96\x7B\xB1\x5C~", u"あ日本ｱ\\~"},
         {"\x80\xA0\xFD\xFE\xFF", u"\u0080\uF8F0\uF8F1\uF8F2\uF8F3"},  // single bytes beyond JIS
-        {"\x81\x60\x81\x61\x81\x7C\x81\x91\x81\xCA", u"～∥－￠￢"},     // the Windows forms
-        {"\x87\x54\xFA\x4A\xED\x40\xFA\x5C", u"ⅠⅠ纊纊"},  // NEC and IBM extensions
-        {"\xF0\x40\xF9\xFC", u"\uE000\uE757"},                 // user-defined characters
-        {"\x85\x40", u"\u30FB"},          // an unassigned pair: the default character
-        {"a\x82", u"a\u30FB"},             // a lead byte without its trail byte
-        {"\x82\x20z", u"\u30FB z"},        // a lead byte before a byte that cannot trail
+        {"\x81\x60\x81\x61\x81\x7C\x81\x91\x81\xCA", u"～∥－￠￢"},   // the Windows forms
+        {"\x87\x54\xFA\x4A\xED\x40\xFA\x5C", u"ⅠⅠ纊纊"},              // NEC and IBM extensions
+        {"\xF0\x40\xF9\xFC", u"\uE000\uE757"},                        // user-defined characters
+        {"\x85\x40", u"\u30FB"},     // an unassigned pair: the default character
+        {"a\x82", u"a\u30FB"},       // a lead byte without its trail byte
+        {"\x82\x20z", u"\u30FB z"},  // a lead byte before a byte that cannot trail
         {"\x82\x0D", u"\u30FB\r"},
     };
     for (const auto& d : decodings) {
@@ -92,7 +98,8 @@ TEST(Encoding, Cp932FollowsTheWindowsTable) {
         std::u16string text;
         std::string bytes;
     } encodings[] = {
-        {u"h#設定を行いました。", "h#\x90\xDD\x92\xE8\x82\xF0\x8D\x73\x82\xA2\x82\xDC\x82\xB5\x82\xBD\x81\x42"},
+        {u"h#設定を行いました。",
+         "h#\x90\xDD\x92\xE8\x82\xF0\x8D\x73\x82\xA2\x82\xDC\x82\xB5\x82\xBD\x81\x42"},
         {u"a€😀\uF8F0\u0080ｱ", "a??\xA0\x80\xB1"},  // neither € nor the emoji has a form
         // Characters with a look-alike in the table are not substituted.
         {u"¥‾〜‖−¢¬—", "????????"},
@@ -124,8 +131,12 @@ TEST(LineReader, SplitsAtEveryKindOfBreak) {
     EXPECT_EQ(Lines("a\n\nb\n"), (std::vector<std::u16string>{u"a", u"", u"b"}));
     EXPECT_EQ(Lines("\r\n"), (std::vector<std::u16string>{u""}));
     EXPECT_EQ(Lines("\n\r"), (std::vector<std::u16string>{u"", u""}));
-    EXPECT_EQ(Lines("\xEF\xBB\xBF" "\xE3\x81\x82\r\nx"), (std::vector<std::u16string>{u"あ", u"x"}));
-    EXPECT_EQ(Lines(std::string("\xFF\xFE" "a\0\r\0\n\0b\0\n\0", 12)),
+    EXPECT_EQ(Lines("\xEF\xBB\xBF"
+                    "\xE3\x81\x82\r\nx"),
+              (std::vector<std::u16string>{u"あ", u"x"}));
+    EXPECT_EQ(Lines(std::string("\xFF\xFE"
+                                "a\0\r\0\n\0b\0\n\0",
+                                12)),
               (std::vector<std::u16string>{u"a", u"b"}));
     EXPECT_EQ(Lines(std::string("\xFE\xFF\0a\0\r\0b\0", 9)),
               (std::vector<std::u16string>{u"a", u"b\uFFFD"}));
@@ -138,9 +149,10 @@ TEST(LineReader, ChunkBoundaries) {
     for (size_t pad : {(size_t(1) << 20) - 5, (size_t(1) << 20) - 4, (size_t(1) << 20) - 3,
                        (size_t(1) << 20) - 1, (size_t(1) << 20)}) {
         std::string a(pad, 'x');
-        std::string bytes = "\xEF\xBB\xBF" + a + "\r\n" + "b\r" + std::string(3 << 20, 'y') + "\n\nz";
+        std::string bytes =
+            "\xEF\xBB\xBF" + a + "\r\n" + "b\r" + std::string(3 << 20, 'y') + "\n\nz";
         WriteBytes(dir / "f", bytes);
-        auto r = LineReader::Open(dir / "f");
+        auto r = mivo::LineReader::Open(dir / "f");
         ASSERT_TRUE(r);
         std::vector<size_t> sizes;
         std::u16string l;
@@ -148,15 +160,16 @@ TEST(LineReader, ChunkBoundaries) {
         EXPECT_EQ(sizes, (std::vector<size_t>{pad, 1, 3 << 20, 0, 1})) << pad;
 
         std::u16string wide = u"\uFEFF" + std::u16string(pad / 2, u'あ') + u"\r\nq\r\n";
-        WriteBytes(dir / "g", std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * 2));
-        auto w = LineReader::Open(dir / "g");
+        WriteBytes(dir / "g",
+                   std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * 2));
+        auto w = mivo::LineReader::Open(dir / "g");
         ASSERT_TRUE(w);
         sizes.clear();
         while (w->Next(l)) sizes.push_back(l.size());
         EXPECT_EQ(sizes, (std::vector<size_t>{pad / 2, 1})) << pad;
     }
-    EXPECT_FALSE(LineReader::Open(dir / "missing"));
-    EXPECT_FALSE(LineReader::Open(dir.path()));
+    EXPECT_FALSE(mivo::LineReader::Open(dir / "missing"));
+    EXPECT_FALSE(mivo::LineReader::Open(dir.path()));
 }
 
 // A limited reader cuts overlong lines, whatever the chunks they span, and
@@ -165,7 +178,7 @@ TEST(LineReader, LimitedLineLength) {
     TempDir dir;
     for (size_t length : {size_t(10), size_t(3) << 20}) {
         WriteBytes(dir / "f", "ab\r\n" + std::string(length, 'x') + "\r\ncd");
-        auto r = LineReader::Open(dir / "f");
+        auto r = mivo::LineReader::Open(dir / "f");
         ASSERT_TRUE(r);
         r->LimitLineLength(4);
         std::u16string l;
@@ -180,47 +193,49 @@ TEST(LineReader, LimitedLineLength) {
 TEST(LineReader, MovedAfterTheEnd) {
     TempDir dir;
     WriteBytes(dir / "f", "a\r\nb\r\nc");
-    auto first = LineReader::Open(dir / "f");
+    auto first = mivo::LineReader::Open(dir / "f");
     ASSERT_TRUE(first);
     std::u16string l;
     ASSERT_TRUE(first->Next(l));  // the whole small file is in the buffer now
-    auto moved = std::make_unique<LineReader>(std::move(*first));
+    auto moved = std::make_unique<mivo::LineReader>(std::move(*first));
     first.reset();
     std::vector<std::u16string> rest;
     while (moved->Next(l)) rest.push_back(l);
     EXPECT_EQ(rest, (std::vector<std::u16string>{u"b", u"c"}));
     // Read to the end (the file closed), then moved again.
-    LineReader again(std::move(*moved));
+    mivo::LineReader again(std::move(*moved));
     moved.reset();
     EXPECT_FALSE(again.Next(l));
 }
 
 TEST(TextFile, EncodesLinesWithCrLf) {
     using V = std::vector<std::u16string>;
-    EXPECT_EQ(EncodeLines(V{u"a", u"あ"}, true), "\xEF\xBB\xBF" "a\r\n\xE3\x81\x82\r\n");
-    EXPECT_EQ(EncodeLines(V{u"a", u"あ"}, false), "a\r\n\x82\xA0\r\n");
-    EXPECT_EQ(EncodeLines(V{}, true), "\xEF\xBB\xBF");
+    EXPECT_EQ(mivo::EncodeLines(V{u"a", u"あ"}, true),
+              "\xEF\xBB\xBF"
+              "a\r\n\xE3\x81\x82\r\n");
+    EXPECT_EQ(mivo::EncodeLines(V{u"a", u"あ"}, false), "a\r\n\x82\xA0\r\n");
+    EXPECT_EQ(mivo::EncodeLines(V{}, true), "\xEF\xBB\xBF");
 }
 
 TEST(TextFile, ReplacesContentThroughATemporaryFile) {
     TempDir dir;
     auto target = dir / "f.txt";
-    ASSERT_TRUE(WriteFileReplacing(target, "new"));
+    ASSERT_TRUE(mivo::WriteFileReplacing(target, "new"));
     EXPECT_EQ(ReadBytes(target), "new");
     WriteBytes(target, "old content");
-    ASSERT_TRUE(WriteFileReplacing(target, "x"));
+    ASSERT_TRUE(mivo::WriteFileReplacing(target, "x"));
     EXPECT_EQ(ReadBytes(target), "x");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 
     // A folder at the target's place is a failure and stays.
     std::filesystem::create_directory(dir / "d");
-    EXPECT_FALSE(WriteFileReplacing(dir / "d", "x"));
+    EXPECT_FALSE(mivo::WriteFileReplacing(dir / "d", "x"));
     EXPECT_TRUE(std::filesystem::is_directory(dir / "d"));
     // A missing folder is a failure.
-    EXPECT_FALSE(WriteFileReplacing(dir / "missing" / "f.txt", "x"));
+    EXPECT_FALSE(mivo::WriteFileReplacing(dir / "missing" / "f.txt", "x"));
     // A read-only target is a failure and keeps its bytes.
     std::filesystem::permissions(target, std::filesystem::perms::owner_read);
-    EXPECT_FALSE(WriteFileReplacing(target, "y"));
+    EXPECT_FALSE(mivo::WriteFileReplacing(target, "y"));
     EXPECT_EQ(ReadBytes(target), "x");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
 }
@@ -231,11 +246,11 @@ TEST(TextFile, AnExceptionWhileWritingLeavesTheOldFile) {
     TempDir dir;
     auto target = dir / "f.txt";
     WriteBytes(target, "old");
-    EXPECT_THROW(ReplaceFileContent(target,
-                                    [](const ByteSink& sink) -> bool {
-                                        sink("part");
-                                        throw std::bad_alloc();
-                                    }),
+    EXPECT_THROW(mivo::ReplaceFileContent(target,
+                                          [](const mivo::ByteSink& sink) -> bool {
+                                              sink("part");
+                                              throw std::bad_alloc();
+                                          }),
                  std::bad_alloc);
     EXPECT_EQ(ReadBytes(target), "old");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
@@ -244,15 +259,15 @@ TEST(TextFile, AnExceptionWhileWritingLeavesTheOldFile) {
 TEST(TextFile, EmptiesOnlyAWritableRegularFile) {
     TempDir dir;
     WriteBytes(dir / "f", "content");
-    EXPECT_TRUE(EmptyFile(dir / "f"));
+    EXPECT_TRUE(mivo::EmptyFile(dir / "f"));
     EXPECT_EQ(ReadBytes(dir / "f"), "");
     WriteBytes(dir / "ro", "content");
     MakeReadOnly(dir / "ro");
-    EXPECT_FALSE(EmptyFile(dir / "ro"));
+    EXPECT_FALSE(mivo::EmptyFile(dir / "ro"));
     EXPECT_EQ(ReadBytes(dir / "ro"), "content");
-    EXPECT_FALSE(EmptyFile(dir / "missing"));
+    EXPECT_FALSE(mivo::EmptyFile(dir / "missing"));
     EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
-    EXPECT_FALSE(EmptyFile(dir.path()));
+    EXPECT_FALSE(mivo::EmptyFile(dir.path()));
 }
 
 #ifndef _WIN32
@@ -265,8 +280,8 @@ TEST(TextFileDeathTest, TerminationRemovesTheTemporaryFile) {
     WriteBytes(target, "old");
     EXPECT_EXIT(
         {
-            GuardAgainstInterruption();
-            ReplaceFileContent(target, [](const ByteSink& sink) {
+            mivo::GuardAgainstInterruption();
+            mivo::ReplaceFileContent(target, [](const mivo::ByteSink& sink) {
                 sink("part");
                 std::raise(SIGTERM);
                 return true;
@@ -295,7 +310,8 @@ TEST(Encoding, Cp932TableIsTheSystems) {
             if (n != 1) continue;  // unassigned: our own rule, pinned by the table of cases
             std::u16string ours;
             DecodeAnsi(std::string_view(bytes, 2), ours);
-            ASSERT_EQ(ours, std::u16string(1, char16_t(wide[0]))) << std::hex << lead << " " << trail;
+            ASSERT_EQ(ours, std::u16string(1, char16_t(wide[0])))
+                << std::hex << lead << " " << trail;
             ++compared;
         }
     }
@@ -305,10 +321,12 @@ TEST(Encoding, Cp932TableIsTheSystems) {
         const wchar_t wide = wchar_t(c);
         char bytes[4];
         BOOL defaulted = FALSE;
-        int n = ::WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, &wide, 1, bytes, 4, "?", &defaulted);
+        int n =
+            ::WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, &wide, 1, bytes, 4, "?", &defaulted);
         std::string ours;
         EncodeAnsi(std::u16string(1, char16_t(c)), ours);
-        ASSERT_EQ(ours, defaulted ? std::string("?") : std::string(bytes, size_t(n))) << std::hex << c;
+        ASSERT_EQ(ours, defaulted ? std::string("?") : std::string(bytes, size_t(n)))
+            << std::hex << c;
     }
 }
 #endif

@@ -5,8 +5,14 @@
 #include <cmath>
 
 TEST(Geometry, RoundToGrid) {
-    struct { double in, out; } cases[] = {
-        {0.123456789012345, 0.123456789}, {7e-11, 1e-10}, {-3e-11, 0}, {-7e-11, -1e-10}, {5e-11, 1e-10},
+    struct {
+        double in, out;
+    } cases[] = {
+        {0.123456789012345, 0.123456789},
+        {7e-11, 1e-10},
+        {-3e-11, 0},
+        {-7e-11, -1e-10},
+        {5e-11, 1e-10},
     };
     for (auto c : cases) EXPECT_NEAR(RoundToGrid(c.in), c.out, 1e-16) << c.in;
     EXPECT_EQ(RoundToGrid(-3e-11), 0.0);
@@ -23,8 +29,11 @@ TEST(Geometry, Angles) {
     EXPECT_NEAR(VectorAngleDeg(1, 1), 45 + 5e-14, 3e-14);
     EXPECT_NEAR(VectorAngleDeg(0, -1), 270 - 9e-14, 5e-14);
 
-    struct { double in, out; } norm[] = {
-        {-720, 0}, {360, 0}, {359.99999999999, 0}, {-90, 270}, {725, 5}, {1e-11, 0}, {-1e-20, 0}, {1e300 + 100, 0}, {-1e300, 0},
+    struct {
+        double in, out;
+    } norm[] = {
+        {-720, 0},  {360, 0},    {359.99999999999, 0}, {-90, 270},  {725, 5},
+        {1e-11, 0}, {-1e-20, 0}, {1e300 + 100, 0},     {-1e300, 0},
     };
     for (auto c : norm) EXPECT_NEAR(NormalizeDeg(c.in), c.out, 1e-9) << c.in;
 
@@ -48,16 +57,15 @@ TEST(Geometry, SegmentIntersect) {
         int code;
         double X, Y;
     } cases[] = {
-        {{0, 0, 2, 0, 1, -1, 1, 1}, 1, 1, 0},
-        {{0, 0, 2, 0, 2, 0, 3, 5}, 1, 2, 0},
-        {{0, 0, 1, 0, 2, -1, 2, 1}, 2, 2, 0},
-        {{0, 0, 1, 1, 0, 1, 1, 2}, 0, 99, 99},
-        {{0, 0, 0, 1, 1, 0, 1, 1}, 0, 99, 99},
-        {{1, -1, 1, 1, 0, 0, 2, 0}, 1, 1, 0},
+        {{0, 0, 2, 0, 1, -1, 1, 1}, 1, 1, 0},  {{0, 0, 2, 0, 2, 0, 3, 5}, 1, 2, 0},
+        {{0, 0, 1, 0, 2, -1, 2, 1}, 2, 2, 0},  {{0, 0, 1, 1, 0, 1, 1, 2}, 0, 99, 99},
+        {{0, 0, 0, 1, 1, 0, 1, 1}, 0, 99, 99}, {{1, -1, 1, 1, 0, 0, 2, 0}, 1, 1, 0},
     };
     for (auto& c : cases) {
         double X = 99, Y = 99;
-        EXPECT_EQ(SegmentIntersect(c.s[0], c.s[1], c.s[2], c.s[3], c.s[4], c.s[5], c.s[6], c.s[7], X, Y), c.code);
+        EXPECT_EQ(
+            SegmentIntersect(c.s[0], c.s[1], c.s[2], c.s[3], c.s[4], c.s[5], c.s[6], c.s[7], X, Y),
+            c.code);
         EXPECT_NEAR(X, c.X, 1e-12);
         EXPECT_NEAR(Y, c.Y, 1e-12);
     }

@@ -88,21 +88,28 @@ TEST(Appenders, RefuseWhatTheCommandsRefuse) {
         std::function<void(TJGdata&)> command, append;
         bool written;
     } cases[] = {
-        {"line", [](TJGdata& j) { j.S_Line(0, 0, 1, 0); }, [](TJGdata& j) { j.A_Line(0, 0, 1, 0); }, true},
+        {"line", [](TJGdata& j) { j.S_Line(0, 0, 1, 0); }, [](TJGdata& j) { j.A_Line(0, 0, 1, 0); },
+         true},
         {"line without length", [](TJGdata& j) { j.S_Line(1, 1, 1, 1 + 5e-11); },
          [](TJGdata& j) { j.A_Line(1, 1, 1, 1 + 5e-11); }, false},
-        {"line to NaN", [&](TJGdata& j) { j.S_Line(0, 0, nan, 0); }, [&](TJGdata& j) { j.A_Line(0, 0, nan, 0); }, false},
-        {"point at infinity", [&](TJGdata& j) { j.S_Ten(inf, 0); }, [&](TJGdata& j) { j.A_Ten(inf, 0); }, false},
+        {"line to NaN", [&](TJGdata& j) { j.S_Line(0, 0, nan, 0); },
+         [&](TJGdata& j) { j.A_Line(0, 0, nan, 0); }, false},
+        {"point at infinity", [&](TJGdata& j) { j.S_Ten(inf, 0); },
+         [&](TJGdata& j) { j.A_Ten(inf, 0); }, false},
         {"mark of size NaN", [&](TJGdata& j) { j.S_Mark(0, 0, nan, 0, 1); },
          [&](TJGdata& j) { j.A_Mark(0, 0, nan, 0, 1); }, false},
-        {"mark repaired", [](TJGdata& j) { j.S_Mark(0, 0, 0, 0, 99); }, [](TJGdata& j) { j.A_Mark(0, 0, 0, 0, 99); }, true},
-        {"circle", [](TJGdata& j) { j.S_Circle(0, 0, 5); }, [](TJGdata& j) { j.A_Circle(0, 0, 5); }, true},
+        {"mark repaired", [](TJGdata& j) { j.S_Mark(0, 0, 0, 0, 99); },
+         [](TJGdata& j) { j.A_Mark(0, 0, 0, 0, 99); }, true},
+        {"circle", [](TJGdata& j) { j.S_Circle(0, 0, 5); }, [](TJGdata& j) { j.A_Circle(0, 0, 5); },
+         true},
         {"circle without radius", [](TJGdata& j) { j.S_Circle(0, 0, 1e-11); },
          [](TJGdata& j) { j.A_Circle(0, 0, 1e-11); }, false},
-        {"circle at NaN", [&](TJGdata& j) { j.S_Circle(nan, 0, 5); }, [&](TJGdata& j) { j.A_Circle(nan, 0, 5); }, false},
+        {"circle at NaN", [&](TJGdata& j) { j.S_Circle(nan, 0, 5); },
+         [&](TJGdata& j) { j.A_Circle(nan, 0, 5); }, false},
         {"arc of infinite span", [&](TJGdata& j) { j.S_Arc(0, 0, 5, 0, inf, 1, 0); },
          [&](TJGdata& j) { j.A_Arc(0, 0, 5, 0, inf, 1, 0); }, false},
-        {"text", [](TJGdata& j) { j.S_Text(0, 0, 0, 1, 0, u"t"); }, [](TJGdata& j) { j.A_Text(0, 0, 0, 1, 0, u"t"); }, true},
+        {"text", [](TJGdata& j) { j.S_Text(0, 0, 0, 1, 0, u"t"); },
+         [](TJGdata& j) { j.A_Text(0, 0, 0, 1, 0, u"t"); }, true},
         {"text of direction NaN", [&](TJGdata& j) { j.S_Text(0, 0, 0, nan, 0, u"t"); },
          [&](TJGdata& j) { j.A_Text(0, 0, 0, nan, 0, u"t"); }, false},
         {"text without direction", [](TJGdata& j) { j.S_Text(0, 0, 0, 0, 0, u"t"); },
@@ -111,16 +118,19 @@ TEST(Appenders, RefuseWhatTheCommandsRefuse) {
          [&](TJGdata& j) { j.A_Text(0, inf, 0, 1, 0, u"t"); }, false},
         {"blank text", [](TJGdata& j) { j.S_Text(0, 0, 0, 1, 0, u" \u3000"); },
          [](TJGdata& j) { j.A_Text(0, 0, 0, 1, 0, u" \u3000"); }, false},
-        {"text of kind 7", [](TJGdata& j) { j.S_Text(7, 0, 0, 1, 0, u"t"); }, [](TJGdata& j) { j.A_Text(7, 0, 0, 1, 0, u"t"); }, true},
+        {"text of kind 7", [](TJGdata& j) { j.S_Text(7, 0, 0, 1, 0, u"t"); },
+         [](TJGdata& j) { j.A_Text(7, 0, 0, 1, 0, u"t"); }, true},
         {"dimension", [](TJGdata& j) { j.S_Dim(0, 0, 3, 4, 1, 1, 1, 0, u""); },
          [](TJGdata& j) { j.A_Dim(0, 0, 3, 4, 1, 1, 1, 0, u""); }, true},
-        {"dimension of direction NaN", [&](TJGdata& j) { j.S_Dim(0, 0, 3, 4, 1, 1, nan, nan, u"x"); },
+        {"dimension of direction NaN",
+         [&](TJGdata& j) { j.S_Dim(0, 0, 3, 4, 1, 1, nan, nan, u"x"); },
          [&](TJGdata& j) { j.A_Dim(0, 0, 3, 4, 1, 1, nan, nan, u"x"); }, false},
         {"dimension without line", [](TJGdata& j) { j.S_Dim(3, 4, 3, 4, 1, 1, 1, 0, u"x"); },
          [](TJGdata& j) { j.A_Dim(3, 4, 3, 4, 1, 1, 1, 0, u"x"); }, false},
         {"solid of two corners at NaN", [&](TJGdata& j) { j.S_Solid2(0, 0, nan, 1); },
          [&](TJGdata& j) { j.A_Solid2(0, 0, nan, 1); }, false},
-        {"flat solid", [](TJGdata& j) { j.S_Solid3(0, 0, 1, 0, 1, 0); }, [](TJGdata& j) { j.A_Solid3(0, 0, 1, 0, 1, 0); }, false},
+        {"flat solid", [](TJGdata& j) { j.S_Solid3(0, 0, 1, 0, 1, 0); },
+         [](TJGdata& j) { j.A_Solid3(0, 0, 1, 0, 1, 0); }, false},
         {"quadrilateral with NaN", [&](TJGdata& j) { j.S_Solid4(0, 0, 1, 0, 1, 1, nan, 1); },
          [&](TJGdata& j) { j.A_Solid4(0, 0, 1, 0, 1, 1, nan, 1); }, false},
         {"quadrilateral as triangle", [](TJGdata& j) { j.S_Solid4(0, 0, 0, 0, 1, 0, 1, 1); },
@@ -131,7 +141,8 @@ TEST(Appenders, RefuseWhatTheCommandsRefuse) {
          [](TJGdata& j) { j.A_SolidC(0, 0, 5, 1, 0, 0, 90, 1); }, false},
         {"circular solid of span NaN", [&](TJGdata& j) { j.S_SolidD(0, 0, 5, 1, 0, 0, nan, 0); },
          [&](TJGdata& j) { j.A_SolidD(0, 0, 5, 1, 0, 0, nan, 0); }, false},
-        {"ring solid", [](TJGdata& j) { j.S_SolidO(0, 0, 5, 1, 0, 0, 90, 4); }, [](TJGdata& j) { j.A_SolidO(0, 0, 5, 1, 0, 0, 90, 4); }, true},
+        {"ring solid", [](TJGdata& j) { j.S_SolidO(0, 0, 5, 1, 0, 0, 90, 4); },
+         [](TJGdata& j) { j.A_SolidO(0, 0, 5, 1, 0, 0, 90, 4); }, true},
         {"ring solid without a ring", [](TJGdata& j) { j.S_SolidG(0, 0, 5, 1, 0, 0, 90, 5); },
          [](TJGdata& j) { j.A_SolidG(0, 0, 5, 1, 0, 0, 90, 5); }, false},
     };
@@ -152,7 +163,8 @@ TEST(Appenders, RefuseWhatTheCommandsRefuse) {
         }
         const std::string figure = Lines(direct);
         ASSERT_NE(figure, "") << c.what;
-        const std::string last = figure.substr(figure.rfind('|') == std::string::npos ? 0 : figure.rfind('|') + 1);
+        const std::string last =
+            figure.substr(figure.rfind('|') == std::string::npos ? 0 : figure.rfind('|') + 1);
         ASSERT_GE(all.size(), last.size()) << c.what;
         EXPECT_EQ(all.substr(all.size() - last.size()), last) << c.what << ": " << all;
     }
@@ -250,7 +262,8 @@ TEST(Appenders, ArgumentsFromTheirOwnArraysSurviveGrowth) {
          [](const TJGdata& j, size_t i) -> const TJwwEntAttr& { return j.EntArc[i].att; }},
         {"text", [](TJGdata& j, const TJwwEntAttr& a) { j.A_Text(a, 0, 0, 0, 1, 0, u"t"); },
          [](const TJGdata& j, size_t i) -> const TJwwEntAttr& { return j.EntText[i].att; }},
-        {"dimension", [](TJGdata& j, const TJwwEntAttr& a) { j.A_Dim(a, 0, 0, 5, 0, 0, 1, 1, 0, u"5"); },
+        {"dimension",
+         [](TJGdata& j, const TJwwEntAttr& a) { j.A_Dim(a, 0, 0, 5, 0, 0, 1, 1, 0, u"5"); },
          [](const TJGdata& j, size_t i) -> const TJwwEntAttr& { return j.EntDim[i].att; }},
         {"solid 2", [](TJGdata& j, const TJwwEntAttr& a) { j.A_Solid2(a, 0, 0, 1, 0); },
          [](const TJGdata& j, size_t i) -> const TJwwEntAttr& { return j.EntSld2[i].att; }},
@@ -258,13 +271,17 @@ TEST(Appenders, ArgumentsFromTheirOwnArraysSurviveGrowth) {
          [](const TJGdata& j, size_t i) -> const TJwwEntAttr& { return j.EntSld3[i].att; }},
         {"solid 4", [](TJGdata& j, const TJwwEntAttr& a) { j.A_Solid4(a, 0, 0, 1, 0, 1, 1, 0, 1); },
          [](const TJGdata& j, size_t i) -> const TJwwEntAttr& { return j.EntSld4[i].att; }},
-        {"solid circle", [](TJGdata& j, const TJwwEntAttr& a) { j.A_SolidC(a, 0, 0, 5, 1, 0, 0, 360, 0); },
+        {"solid circle",
+         [](TJGdata& j, const TJwwEntAttr& a) { j.A_SolidC(a, 0, 0, 5, 1, 0, 0, 360, 0); },
          [](const TJGdata& j, size_t i) -> const TJwwEntAttr& { return j.EntSldC[i].att; }},
-        {"solid circle D", [](TJGdata& j, const TJwwEntAttr& a) { j.A_SolidD(a, 0, 0, 5, 1, 0, 0, 360, 0); },
+        {"solid circle D",
+         [](TJGdata& j, const TJwwEntAttr& a) { j.A_SolidD(a, 0, 0, 5, 1, 0, 0, 360, 0); },
          [](const TJGdata& j, size_t i) -> const TJwwEntAttr& { return j.EntSldE[i].att; }},
-        {"solid ring O", [](TJGdata& j, const TJwwEntAttr& a) { j.A_SolidO(a, 0, 0, 5, 1, 0, 0, 360, 2); },
+        {"solid ring O",
+         [](TJGdata& j, const TJwwEntAttr& a) { j.A_SolidO(a, 0, 0, 5, 1, 0, 0, 360, 2); },
          [](const TJGdata& j, size_t i) -> const TJwwEntAttr& { return j.EntSldO[i].att; }},
-        {"solid ring G", [](TJGdata& j, const TJwwEntAttr& a) { j.A_SolidG(a, 0, 0, 5, 1, 0, 0, 360, 2); },
+        {"solid ring G",
+         [](TJGdata& j, const TJwwEntAttr& a) { j.A_SolidG(a, 0, 0, 5, 1, 0, 0, 360, 2); },
          [](const TJGdata& j, size_t i) -> const TJwwEntAttr& { return j.EntSldG[i].att; }},
     };
     for (const auto& c : cases) {
@@ -306,14 +323,16 @@ TEST(WholeDrawing, Examples) {
     EXPECT_EQ(out({u"lw3", u"z1", u"0 0 1 0", u"z1", u"0 0 2 0"}, all),
               "lg0|ly0|lc1|lt1|lw3|z1|0 0 1 0|z1|0 0 2 0");
     // Overrides: a colour on a solid of colour 10; a solid colour value; a text colour.
-    EXPECT_EQ(out({u"lc10 77", u"sl 0 0 1 0 1 1"}, [](TJGdata& j) { j.S_EntAll(-1, -1, 5, -1, -1, -1, -1, -1); }),
+    EXPECT_EQ(out({u"lc10 77", u"sl 0 0 1 0 1 1"},
+                  [](TJGdata& j) { j.S_EntAll(-1, -1, 5, -1, -1, -1, -1, -1); }),
               "lg0|ly0|lc5|sl 0 0 1 0 1 1");
     EXPECT_EQ(out({u"sl 0 0 1 0 1 1", u"sl 0 0 2 0 2 2"},
                   [](TJGdata& j) { j.S_EntAll(-1, -1, 10, -1, -1, -1, -1, 255); }),
               "lg0|ly0|lc10 255|sl 0 0 1 0 1 1|sl 0 0 2 0 2 2");
-    EXPECT_EQ(out({u"hcw 1 2 3 4 5 6 7 8 9 10", u"hch 1 2 3 4 5 6 7 8 9 10", u"cn2", u"ch 0 0 1 0 t"},
-                  [](TJGdata& j) { j.S_EntAll(3, 4, -1, -1, -1, 3, 5, -1); }),
-              "lg3|ly4|cn0 2 2 0 3|cc5|cn\"$<ＭＳ ゴシック>|ch 0 0 1 0 \"t|lg0|ly0");
+    EXPECT_EQ(
+        out({u"hcw 1 2 3 4 5 6 7 8 9 10", u"hch 1 2 3 4 5 6 7 8 9 10", u"cn2", u"ch 0 0 1 0 t"},
+            [](TJGdata& j) { j.S_EntAll(3, 4, -1, -1, -1, 3, 5, -1); }),
+        "lg3|ly4|cn0 2 2 0 3|cc5|cn\"$<ＭＳ ゴシック>|ch 0 0 1 0 \"t|lg0|ly0");
     // A block insertion writes nothing and disturbs nothing.
     EXPECT_EQ(out({u"BL 0 0 door", u"pt 1 2"}, all), "lg0|ly0|pn1|pt 1 2");
     // Curves last, in their own order, framed; a curve of zero-length lines keeps its frame.
@@ -338,7 +357,7 @@ TEST(WholeDrawing, CurvesInterleavedWithOtherEntities) {
 
 TEST(WholeDrawing, EscapeDiscardsTheBuffer) {
     int calls = 0;
-    SetEscProbe([&] { return ++calls == 2; });  // held on the second poll: entity 100
+    mivo::SetEscProbe([&] { return ++calls == 2; });  // held on the second poll: entity 100
     TJGdata jg;
     for (int k = 0; k < 150; ++k) jg.A_Line(0, 0, 1 + k, 0);
     jg.S_Init();
@@ -348,28 +367,32 @@ TEST(WholeDrawing, EscapeDiscardsTheBuffer) {
     EXPECT_EQ(calls, 2);
 
     calls = 0;
-    SetEscProbe([&] { return ++calls == 1; });  // held at the start
+    mivo::SetEscProbe([&] { return ++calls == 1; });  // held at the start
     jg.StopJwwGaibu();
     jg.S_Init();
     jg.S_Comment(u"before");
     jg.S_EntAllp(-1, -1, -1, -1, -1, -1, -1, -1);
     EXPECT_EQ(Lines(jg), "lg0|ly0");  // nothing written before the stop: both lines follow
     EXPECT_EQ(calls, 1);
-    SetEscProbe(nullptr);
+    mivo::SetEscProbe(nullptr);
 }
 
 // What the whole-drawing output writes reads back as the same drawing.
 TEST(WholeDrawing, RoundTrip) {
     const std::string header =
-        "hs 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\r\nhcw 1 2 3 4 5 6 7 8 9 10\r\nhch 1 2 3 4 5 6 7 8 9 10\r\n"
+        "hs 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\r\nhcw 1 2 3 4 5 6 7 8 9 10\r\nhch 1 2 3 4 5 6 7 8 9 "
+        "10\r\n"
         "hcd 0 0 0 0 0 0 0 0 0 0\r\nhcc 1 2 3 4 5 6 7 8 9 10\r\n";
     const std::string body =
-        "lgA\r\nly3\r\nlc5\r\nlt2\r\nlw4\r\nz1\r\n0 0 10 0\r\npl\r\n10 0 10 10\r\n10 10 0 10\r\n#\r\n"
+        "lgA\r\nly3\r\nlc5\r\nlt2\r\nlw4\r\nz1\r\n0 0 10 0\r\npl\r\n10 0 10 10\r\n10 10 0 "
+        "10\r\n#\r\n"
         "ci 5 5 3\r\nci 5 5 3 0 90 1 15\r\nlg1\r\nly0\r\ncn2\r\ncc4\r\ncn\"$ＭＳ 明朝\r\n"
-        "ch 1 2 1 0 \"部屋 A\r\ncs 1 2 0 1 \"縦書き\r\ncn0 2.5 2.5 0.5 7\r\nc2 3 4 1 1 \" spaced \r\n"
+        "ch 1 2 1 0 \"部屋 A\r\ncs 1 2 0 1 \"縦書き\r\ncn0 2.5 2.5 0.5 7\r\nc2 3 4 1 1 \" spaced "
+        "\r\n"
         "pn6\r\npt 1 1\r\npt 2 2 1.5 45 -4\r\nmsg\r\n0 0 30 0\r\ncs 15 1 1 0 \"30\r\n"
         "BL 0 0 door\r\nlc10 255\r\nsl 0 0 1 0\r\nsl 0 0 1 0 1 1\r\nsl 0 0 1 0 1 1 0 1\r\n"
-        "sc 0 0 5 1 0 0 90 5\r\nse 0 0 5 1 0 0 90 0\r\nso 0 0 5 1 0 0 90 2\r\nsg 0 0 5 1 0 0 90 2\r\n"
+        "sc 0 0 5 1 0 0 90 5\r\nse 0 0 5 1 0 0 90 0\r\nso 0 0 5 1 0 0 90 2\r\nsg 0 0 5 1 0 0 90 "
+        "2\r\n"
         "lc3\r\nz5\r\nsl 5 5 6 5 6 6\r\n";
     TempDir dir;
     WriteBytes(dir / "in.txt", "\xEF\xBB\xBF" + header + body);

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "exchange/JwwGaibu.h"
 #include "app/run_modes.h"
+#include "exchange/JwwGaibu.h"
 #include "measure/polygon.h"
 #include "measure/segment_grid.h"
 #include "measure/triangulate.h"
@@ -149,7 +149,8 @@ std::string Text(const std::vector<T1paField>& r) {
 
 // ---- Comparisons ----------------------------------------------------------------
 
-void ExpectSameTriangulation(const std::vector<T1paField>& ring, double s, const std::string& what) {
+void ExpectSameTriangulation(const std::vector<T1paField>& ring, double s,
+                             const std::string& what) {
     std::vector<T2pField> refLines;
     std::vector<T3pField> refTris;
     std::vector<T1paField> refRest;
@@ -253,8 +254,10 @@ TEST(FastPaths, DegenerateFamilies) {
     // 121 m, 1e6 from the origin), and the intersection test then takes the
     // far edge 0-1 to cross it.
     std::vector<T1paField> steepDividingLine;
-    for (auto [x, y] : {std::pair{1000000.0, 1000059.2}, {1094860.6000000003, 1000000.0},
-                        {1000000.0000000003, 878758.4}, {998105.6, 1000000.0},
+    for (auto [x, y] : {std::pair{1000000.0, 1000059.2},
+                        {1094860.6000000003, 1000000.0},
+                        {1000000.0000000003, 878758.4},
+                        {998105.6, 1000000.0},
                         {1000000.0, 1000000.0}}) {
         T1paField p;
         p.x = x, p.y = y;
@@ -301,10 +304,12 @@ TEST(FastPaths, Chains) {
                 break;
             case 5:  // a second closed figure
                 for (size_t i = 0; i + 1 < ring.size(); ++i)
-                    lines.push_back({Pt(ring[i].x + 5000, ring[i].y), Pt(ring[i + 1].x + 5000, ring[i + 1].y)});
+                    lines.push_back(
+                        {Pt(ring[i].x + 5000, ring[i].y), Pt(ring[i + 1].x + 5000, ring[i + 1].y)});
                 break;
         }
-        ExpectSameChain(*Lines(lines, k % 4 == 0 ? 100 : 1), k % 4 == 0 ? 100 : 1, "chain " + std::to_string(k));
+        ExpectSameChain(*Lines(lines, k % 4 == 0 ? 100 : 1), k % 4 == 0 ? 100 : 1,
+                        "chain " + std::to_string(k));
         if (HasFatalFailure()) return;
     }
     // Many lines through one point, and lines that touch nothing.
@@ -332,14 +337,15 @@ TEST(FastPaths, GridFindsEveryPairTheExactTestsMeet) {
         for (int i = 0; i < 400; ++i) {
             T1paField a = pts[size_t(i)], b = pts[size_t(i + 1)];
             if (i % 4 == 1) b = Pt(a.x + 1.5e-10 * (1 + i % 7), a.y + 300);  // steep
-            if (i % 4 == 2) b = Pt(a.x + 1, a.y);                              // short
-            if (i % 16 == 3) b = a;                                           // no direction
+            if (i % 4 == 2) b = Pt(a.x + 1, a.y);                            // short
+            if (i % 16 == 3) b = a;                                          // no direction
             segs.push_back({a, b});
             grid.Insert(i, a, b);
         }
         int meets = 0;
         for (int q = 0; q < 400; ++q) {
-            T1paField p = pts[size_t(1000 + q)], r = Pt(p.x + 60 * (u(rng) - 0.5), p.y + 60 * (u(rng) - 0.5));
+            T1paField p = pts[size_t(1000 + q)],
+                      r = Pt(p.x + 60 * (u(rng) - 0.5), p.y + 60 * (u(rng) - 0.5));
             std::vector<bool> found(segs.size());
             grid.Query(p, r, [&](int id) { found[size_t(id)] = true; });
             for (size_t i = 0; i < segs.size(); ++i) {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "app/run_modes.h"
 #include "exchange/JwwGaibu.h"
 #include "measure/area.h"
-#include "app/run_modes.h"
 #include "measure/polygon.h"
 #include "measure/triangulate.h"
 #include "tests/reference_triangulate.h"
@@ -45,7 +45,8 @@ std::string Tri(const T3pField& t) {
 }
 
 // Output lines of a driver run on a host file given as lines.
-std::string Measure(std::initializer_list<std::u16string_view> input, int mode, DrawSettings st = {}) {
+std::string Measure(std::initializer_list<std::u16string_view> input, int mode,
+                    DrawSettings st = {}) {
     TJGdata jg;
     ReadInto(jg, input);
     jg.S_Init();
@@ -79,7 +80,8 @@ TEST(PreparePolygon, Cases) {
         {Prepare({{0, 0}, {5e-9, 0}, {10, 10}}, 100), "(0,0)"},
         {Prepare({{0, 0}, {5e-9, 0}, {10, 10}}, 1), "(0,0)(5E-9,0)(10,10)(0,0)"},
         // First indicated in the middle of a wall and again at the end.
-        {Prepare({{5, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}, {5, 0}}), "(0,0)(10,0)(10,10)(0,10)(0,0)"},
+        {Prepare({{5, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}, {5, 0}}),
+         "(0,0)(10,0)(10,10)(0,10)(0,0)"},
     };
     for (auto& c : cases) EXPECT_EQ(c.got, c.want);
 }
@@ -91,13 +93,26 @@ TEST(IsSimplePolygon, Cases) {
         bool simple;
     } cases[] = {
         {Pts({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}), 1, true},
-        {Pts({{0, 0}, {10, 10}, {10, 0}, {0, 10}, {0, 0}}), 1, false},                   // bow-tie
-        {Pts({{0, 0}, {10, 0}, {10, 10}, {5, 0}, {0, 10}, {0, 0}}), 1, false},           // vertex on an edge
-        {Pts({{0, 0}, {10, 0}, {10, 5}, {2, 5}, {2, 0.5}, {8, 0.5}, {8, 0}, {12, 0}, {12, -1}, {0, -1}, {0, 0}}), 1, false},
+        {Pts({{0, 0}, {10, 10}, {10, 0}, {0, 10}, {0, 0}}), 1, false},          // bow-tie
+        {Pts({{0, 0}, {10, 0}, {10, 10}, {5, 0}, {0, 10}, {0, 0}}), 1, false},  // vertex on an edge
+        {Pts({{0, 0},
+              {10, 0},
+              {10, 5},
+              {2, 5},
+              {2, 0.5},
+              {8, 0.5},
+              {8, 0},
+              {12, 0},
+              {12, -1},
+              {0, -1},
+              {0, 0}}),
+         1, false},
         {Pts({{0, 0}, {4, 0}, {4, 2}, {6, 2}, {6, 0}, {10, 0}, {10, 3}, {0, 3}, {0, 0}}), 1, true},
         {Pts({{0, 0}, {1, 0}, {0, 1}, {0, 0}}), 1, true},
     };
-    for (auto& c : cases) EXPECT_EQ(IsSimplePolygon(int(c.ring.size()), c.ring, c.s), c.simple) << RingText(c.ring, int(c.ring.size()));
+    for (auto& c : cases)
+        EXPECT_EQ(IsSimplePolygon(int(c.ring.size()), c.ring, c.s), c.simple)
+            << RingText(c.ring, int(c.ring.size()));
 }
 
 TEST(Triangulate, Examples) {
@@ -139,8 +154,11 @@ TEST(Triangulate, Examples) {
 // At a large scale the area tolerance TOL·s² is large, but a triangle larger
 // than the whole ring is never an ear (its dividing line runs outside).
 TEST(Triangulate, NoEarLargerThanTheRing) {
-    auto quad = Pts({{1e7, 9999969.538}, {1e7 + 0.01, 10000004.864}, {9999985.408, 9999985.607},
-                     {9999985.607, 9999985.607}, {1e7, 9999969.538}});
+    auto quad = Pts({{1e7, 9999969.538},
+                     {1e7 + 0.01, 10000004.864},
+                     {9999985.408, 9999985.607},
+                     {9999985.607, 9999985.607},
+                     {1e7, 9999969.538}});
     auto t = Triangulate(quad, 1e7);
     double A, X, Y, RA, RX, RY;
     PolygonCentroid(int(t.triangles.size()), t.triangles, A, X, Y);
@@ -170,7 +188,8 @@ TEST(AreaAndCentroid, Examples) {
                {679.6433285, 4732.4625, 774.594, 1754.4225, 584.693, 403.995}};
     for (const auto& t : far) {
         for (double off : {0.0, 1e7}) {
-            TriangleCentroid(t.x1 + off, t.y1 + off, t.x2 + off, t.y2 + off, t.x3 + off, t.y3 + off, cx, cy, a);
+            TriangleCentroid(t.x1 + off, t.y1 + off, t.x2 + off, t.y2 + off, t.x3 + off, t.y3 + off,
+                             cx, cy, a);
             EXPECT_NEAR(cx - off, (t.x1 + t.x2 + t.x3) / 3, 1e-6) << t.x3 << " at " << off;
             EXPECT_NEAR(cy - off, (t.y1 + t.y2 + t.y3) / 3, 1e-6) << t.x3 << " at " << off;
         }
@@ -275,28 +294,40 @@ TEST(Triangulate, CompleteWhereThePlainSumsFail) {
 
 TEST(MeasurePoints, Square) {
     std::string square = Measure({u"hp1 0 0", u"hp2 10 0", u"hp3 10 10", u"hp4 0 10"}, 1);
-    EXPECT_EQ(square,
-              "lc1|lt1|0 0 10 0|10 0 10 10|10 10 0 10|0 10 0 0|0 10 10 0|pn1|"
-              "pt 3.33333333333333 3.33333333333333 1 0 -4|pt 6.66666666666667 6.66666666666667 1 0 -4|"
-              "pt 5 5 1 0 -6|cn\"$|cn1|cc0|ch 5 5 1 0 \"100.0000mm^u2");
+    EXPECT_EQ(
+        square,
+        "lc1|lt1|0 0 10 0|10 0 10 10|10 10 0 10|0 10 0 0|0 10 10 0|pn1|"
+        "pt 3.33333333333333 3.33333333333333 1 0 -4|pt 6.66666666666667 6.66666666666667 1 0 -4|"
+        "pt 5 5 1 0 -6|cn\"$|cn1|cc0|ch 5 5 1 0 \"100.0000mm^u2");
     EXPECT_EQ(Measure({u"hp1 0 0", u"hp2 10 0", u"hp3 10 10", u"hp4 0 10", u"hp5 0 0"}, 1), square);
     // Points after an empty slot, and past the 99th, are not used.
-    EXPECT_EQ(Measure({u"hp1 0 0", u"hp2 10 0", u"hp3 10 10", u"hp4 0 10", u"hp6 50 50"}, 1), square);
+    EXPECT_EQ(Measure({u"hp1 0 0", u"hp2 10 0", u"hp3 10 10", u"hp4 0 10", u"hp6 50 50"}, 1),
+              square);
 }
 
 TEST(MeasurePoints, OptionsAndHostSettings) {
-    std::initializer_list<std::u16string_view> tri = {
-        u"hs 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1", u"lg0", u"lc5", u"lt2", u"lw3", u"cn0 2.5 2.5 0 7",
-        u"cn\"$ＭＳ 明朝", u"hp1 0 0", u"hp2 4 0", u"hp3 4 3", u"hp4 0 3"};
+    std::initializer_list<std::u16string_view> tri = {u"hs 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1",
+                                                      u"lg0",
+                                                      u"lc5",
+                                                      u"lt2",
+                                                      u"lw3",
+                                                      u"cn0 2.5 2.5 0 7",
+                                                      u"cn\"$ＭＳ 明朝",
+                                                      u"hp1 0 0",
+                                                      u"hp2 4 0",
+                                                      u"hp3 4 3",
+                                                      u"hp4 0 3"};
     DrawSettings st;
     st.chk3 = true;
     st.col1 = 10, st.ltp1 = 19, st.wid1 = 20;
     st.col2 = 3, st.ltp2 = 0, st.wid2 = -1;
     st.scol = 255;
-    EXPECT_EQ(Measure(tri, 1, st),
-              "lc10 255|sl 0 3 0 0 4 0|sl 4 0 4 3 0 3|lc101|lt31|lw20|0 0 4 0|4 0 4 3|4 3 0 3|0 3 0 0|"
-              "lc3|lt2|lw3|0 3 4 0|pn3|pt 1.33333333333333 1 1 0 -4|pt 2.66666666666667 2 1 0 -4|"
-              "pn101|lw20|pt 2 1.5 1 0 -6|cn\"$ＭＳ 明朝|cn0 2.5 2.5 0 7|cc0|ch 2 1.5 1 0 \"12.0000mm^u2");
+    EXPECT_EQ(
+        Measure(tri, 1, st),
+        "lc10 255|sl 0 3 0 0 4 0|sl 4 0 4 3 0 3|lc101|lt31|lw20|0 0 4 0|4 0 4 3|4 3 0 3|0 3 0 0|"
+        "lc3|lt2|lw3|0 3 4 0|pn3|pt 1.33333333333333 1 1 0 -4|pt 2.66666666666667 2 1 0 -4|"
+        "pn101|lw20|pt 2 1.5 1 0 -6|cn\"$ＭＳ 明朝|cn0 2.5 2.5 0 7|cc0|ch 2 1.5 1 0 "
+        "\"12.0000mm^u2");
     st = {};
     st.chk1 = st.chk2 = true;
     EXPECT_EQ(Measure(tri, 1, st),
@@ -313,7 +344,8 @@ TEST(MeasurePoints, Messages) {
 }
 
 TEST(MeasurePoints, ScaleDecidesWhichPointsCoincide) {
-    const std::u16string_view kScale100 = u"hs 100 100 100 100 100 100 100 100 100 100 100 100 100 100 100 100";
+    const std::u16string_view kScale100 =
+        u"hs 100 100 100 100 100 100 100 100 100 100 100 100 100 100 100 100";
     auto run = [](std::initializer_list<std::u16string_view> head) {
         std::vector<std::u16string_view> in(head);
         for (auto p : {u"hp1 0 0", u"hp2 5E-9 5E-9", u"hp3 10 0", u"hp4 0 10"}) in.push_back(p);
@@ -326,7 +358,7 @@ TEST(MeasurePoints, ScaleDecidesWhichPointsCoincide) {
         return false;
     };
     EXPECT_TRUE(run({}));
-    EXPECT_FALSE(run({kScale100}));  // 5e-9 apart at scale 100: one point
+    EXPECT_FALSE(run({kScale100}));        // 5e-9 apart at scale 100: one point
     EXPECT_TRUE(run({kScale100, u"bz"}));  // the drawing-size flag measures at scale 1
     EXPECT_TRUE(run({u"hs 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"}));  // a zero scale counts as 1
     EXPECT_TRUE(run({u"hs -5 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"}));
@@ -334,14 +366,17 @@ TEST(MeasurePoints, ScaleDecidesWhichPointsCoincide) {
 
 TEST(MeasureLines, Square) {
     std::string fromPoints = Measure({u"hp1 0 0", u"hp2 10 0", u"hp3 10 10", u"hp4 0 10"}, 1);
-    std::string noOutline = "0 10 10 0|pn1|pt 3.33333333333333 3.33333333333333 1 0 -4|"
-                            "pt 6.66666666666667 6.66666666666667 1 0 -4|pt 5 5 1 0 -6|cn\"$|cn1|cc0|"
-                            "ch 5 5 1 0 \"100.0000mm^u2";
-    EXPECT_EQ(Measure({u"0 0 10 0", u"0 10 0 0", u"10 10 10 0", u"10 10 0 10"}, 2), "lc1|lt1|" + noOutline);
+    std::string noOutline =
+        "0 10 10 0|pn1|pt 3.33333333333333 3.33333333333333 1 0 -4|"
+        "pt 6.66666666666667 6.66666666666667 1 0 -4|pt 5 5 1 0 -6|cn\"$|cn1|cc0|"
+        "ch 5 5 1 0 \"100.0000mm^u2";
+    EXPECT_EQ(Measure({u"0 0 10 0", u"0 10 0 0", u"10 10 10 0", u"10 10 0 10"}, 2),
+              "lc1|lt1|" + noOutline);
     EXPECT_NE(fromPoints.find(noOutline), std::string::npos);
     // Split sides: the joints vanish, the first line's start point included.
     std::string split = Measure({u"0 0 5 0", u"10 5 10 10", u"5 0 10 0", u"0 10 0 5", u"10 0 10 5",
-                             u"10 10 5 10", u"0 5 0 0", u"5 10 0 10"}, 2);
+                                 u"10 10 5 10", u"0 5 0 0", u"5 10 0 10"},
+                                2);
     EXPECT_EQ(split, "lc1|lt1|" + noOutline);
     // The first line fixes where the ring starts, and so the diagonal.
     std::string other = Measure({u"10 0 10 10", u"0 0 10 0", u"10 10 0 10", u"0 10 0 0"}, 2);
@@ -350,27 +385,34 @@ TEST(MeasureLines, Square) {
 
 TEST(MeasureLines, Messages) {
     EXPECT_EQ(Measure({}, 2), "h#線を選択して下さい。");
-    EXPECT_EQ(Measure({u"0 0 10 0", u"10 0 10 10", u"10 10 0 10"}, 2), "h#閉図形を選択して下さい。");
-    EXPECT_EQ(Measure({u"0 0 10 0", u"10 0 20 0", u"20 0 0 0"}, 2), "h#最低３点以上指定して下さい。");
+    EXPECT_EQ(Measure({u"0 0 10 0", u"10 0 10 10", u"10 10 0 10"}, 2),
+              "h#閉図形を選択して下さい。");
+    EXPECT_EQ(Measure({u"0 0 10 0", u"10 0 20 0", u"20 0 0 0"}, 2),
+              "h#最低３点以上指定して下さい。");
     EXPECT_EQ(Measure({u"0 0 10 10", u"10 10 10 0", u"10 0 0 10", u"0 10 0 0"}, 2),
               "h#自己交差しています。再指定して下さい。");
     // Extra lines not connected are ignored; of two figures the first line's is measured.
     std::string square = Measure({u"0 0 10 0", u"10 0 10 10", u"10 10 0 10", u"0 10 0 0"}, 2);
     EXPECT_EQ(Measure({u"0 0 10 0", u"50 50 60 60", u"10 0 10 10", u"10 10 0 10", u"0 10 0 0",
-                   u"100 0 110 0", u"110 0 110 10", u"110 10 100 0"}, 2),
+                       u"100 0 110 0", u"110 0 110 10", u"110 10 100 0"},
+                      2),
               square);
 }
 
 TEST(MeasureLines, LayerGroupScales) {
     // Group 1 at scale 50 while the current group 0 is at 100: coordinates double.
-    std::string out = Measure({u"hs 100 50 100 100 100 100 100 100 100 100 100 100 100 100 100 100", u"lg0",
-                           u"lg1", u"0 0 5 0", u"5 0 5 5", u"5 5 0 5", u"0 5 0 0"}, 2);
+    std::string out = Measure({u"hs 100 50 100 100 100 100 100 100 100 100 100 100 100 100 100 100",
+                               u"lg0", u"lg1", u"0 0 5 0", u"5 0 5 5", u"5 5 0 5", u"0 5 0 0"},
+                              2);
     EXPECT_NE(out.find("100.0000mm^u2"), std::string::npos) << out;
-    std::string bz = Measure({u"hs 100 50 100 100 100 100 100 100 100 100 100 100 100 100 100 100", u"bz",
-                          u"lg0", u"lg1", u"0 0 50 0", u"50 0 50 50", u"50 50 0 50", u"0 50 0 0"}, 2);
+    std::string bz =
+        Measure({u"hs 100 50 100 100 100 100 100 100 100 100 100 100 100 100 100 100", u"bz",
+                 u"lg0", u"lg1", u"0 0 50 0", u"50 0 50 50", u"50 50 0 50", u"0 50 0 0"},
+                2);
     EXPECT_NE(bz.find("1.0000mm^u2"), std::string::npos) << bz;
     // Ends closer than 1e-10 × s are joined.
-    std::string near = Measure({u"0 0 10 0", u"10.00000000005 0 10 10", u"10 10 0 10", u"0 10 0 0"}, 2);
+    std::string near =
+        Measure({u"0 0 10 0", u"10.00000000005 0 10 10", u"10 10 0 10", u"0 10 0 0"}, 2);
     EXPECT_NE(near.find("100.0000mm^u2"), std::string::npos) << near;
 }
 
@@ -380,8 +422,9 @@ TEST(MeasureLines, LongChainGrowsAndMeasures) {
     std::vector<std::u16string> lines;
     for (int k = 0; k < 150; ++k) {
         double a0 = 2 * kPi * k / 150, a1 = 2 * kPi * (k + 1) / 150;
-        lines.push_back(FloatToText(1000 * std::cos(a0)) + u" " + FloatToText(1000 * std::sin(a0)) + u" " +
-                        FloatToText(1000 * std::cos(a1)) + u" " + FloatToText(1000 * std::sin(a1)));
+        lines.push_back(FloatToText(1000 * std::cos(a0)) + u" " + FloatToText(1000 * std::sin(a0)) +
+                        u" " + FloatToText(1000 * std::cos(a1)) + u" " +
+                        FloatToText(1000 * std::sin(a1)));
     }
     ReadInto(jg, std::vector<std::u16string>(lines.rbegin(), lines.rend()));
     jg.S_Init();
@@ -404,7 +447,8 @@ void ExpectSameAsReference(const std::vector<T1paField>& ring, double s, const s
     ASSERT_EQ(t.lines.size(), ref.lines.size()) << what;
     for (size_t i = 0; i < t.triangles.size(); ++i)
         ASSERT_EQ(Tri(t.triangles[i]), Tri(ref.triangles[i])) << what << " #" << i;
-    EXPECT_EQ(RingText(t.rest, int(t.rest.size())), RingText(ref.rest, int(ref.rest.size()))) << what;
+    EXPECT_EQ(RingText(t.rest, int(t.rest.size())), RingText(ref.rest, int(ref.rest.size())))
+        << what;
 }
 
 }  // namespace
@@ -423,7 +467,8 @@ TEST(Triangulate, CutsTheSameEarsAsRatingEveryVertexEveryPass) {
             }
             ring.push_back(ring[0]);
         } else {
-            auto raw = RandomStar(rng, 4 + k % 60, k % 2 ? 1000 : 10, k % 3 ? 0 : 2e6, 0, k % 5 == 0);
+            auto raw =
+                RandomStar(rng, 4 + k % 60, k % 2 ? 1000 : 10, k % 3 ? 0 : 2e6, 0, k % 5 == 0);
             int n = PreparePolygon(int(raw.size()), raw, ring, 1);
             ring.resize(size_t(n));
         }
@@ -440,7 +485,8 @@ TEST(IsSimplePolygon, SameAsTestingEveryPair) {
         for (int i = 0; i <= k - 3; ++i)
             for (int j = i + 2; j <= k - 2; ++j) {
                 if (i == 0 && j == k - 2) continue;
-                const auto &a = r[size_t(i)], &b = r[size_t(i + 1)], &c = r[size_t(j)], &d = r[size_t(j + 1)];
+                const auto &a = r[size_t(i)], &b = r[size_t(i + 1)], &c = r[size_t(j)],
+                           &d = r[size_t(j + 1)];
                 double X, Y;
                 int code = SegmentIntersect(a.x, a.y, b.x, b.y, c.x, c.y, d.x, d.y, X, Y);
                 if (code == 1) return false;
@@ -450,7 +496,8 @@ TEST(IsSimplePolygon, SameAsTestingEveryPair) {
                     for (const T1paField* p : {&c, &d}) {
                         double px, py;
                         RotatePoint(p->x, p->y, a.x, a.y, -theta, px, py);
-                        if (std::fabs(py - a.y) / s <= TOL && a.x - TOL <= px && px <= bx + TOL) return false;
+                        if (std::fabs(py - a.y) / s <= TOL && a.x - TOL <= px && px <= bx + TOL)
+                            return false;
                     }
                 }
             }
@@ -469,7 +516,8 @@ TEST(IsSimplePolygon, SameAsTestingEveryPair) {
         }
         ring.push_back(ring[0]);
         bool want = literal(ring, 1);
-        ASSERT_EQ(IsSimplePolygon(int(ring.size()), ring, 1), want) << RingText(ring, int(ring.size()));
+        ASSERT_EQ(IsSimplePolygon(int(ring.size()), ring, 1), want)
+            << RingText(ring, int(ring.size()));
         simple += want;
     }
     EXPECT_GT(simple, 100);

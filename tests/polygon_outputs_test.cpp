@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "exchange/JwwGaibu.h"
 #include "app/run_modes.h"
+#include "exchange/JwwGaibu.h"
 #include "tests/test_util.h"
 #include "util/platform.h"
 
@@ -39,7 +39,7 @@ void PrintTo(const Recorded& r, std::ostream* os) { *os << r.file; }
 // is taken in the C locale's number format: the regional separators are the
 // user's, not the geometry's.
 std::string Digest(const TJGdata& jg) {
-    const NumberSeparators sep = RegionalSeparators();
+    const mivo::NumberSeparators sep = mivo::RegionalSeparators();
     uint64_t h = 1469598103934665603ull;
     for (int k = 0; k < jg.t_MemN; ++k) {
         std::u16string line(jg.t_Mem[size_t(k)]);

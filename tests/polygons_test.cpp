@@ -52,7 +52,8 @@ Polygon Load(const std::filesystem::path& file) {
         v.x = std::strtod(p + 1, &end);
         v.y = std::strtod(std::strchr(end, ',') + 1, &end);
         g.points.push_back(v);
-        x0 = std::min(x0, v.x), x1 = std::max(x1, v.x), y0 = std::min(y0, v.y), y1 = std::max(y1, v.y);
+        x0 = std::min(x0, v.x), x1 = std::max(x1, v.x), y0 = std::min(y0, v.y),
+        y1 = std::max(y1, v.y);
         p = end;
     }
     g.extent = std::hypot(x1 - x0, y1 - y0);
@@ -88,7 +89,6 @@ bool Result(const TJGdata& jg, double& area, double& x, double& y) {
     return mark && text;
 }
 
-
 // One case per polygon and mode file, so that one failure hides no other.
 struct ModeCase {
     Polygon polygon;
@@ -99,7 +99,8 @@ std::vector<ModeCase> ModeCases() {
     std::vector<ModeCase> cases;
     for (const Polygon& g : All(3000))
         for (std::string suffix : {".mode1.txt", ".mode2.txt", ".mode2split.txt"})
-            if (std::filesystem::exists(std::filesystem::path(MIVO_TEST_DATA "/polygons") / (g.name + suffix)))
+            if (std::filesystem::exists(std::filesystem::path(MIVO_TEST_DATA "/polygons") /
+                                        (g.name + suffix)))
                 cases.push_back({g, suffix});
     return cases;
 }
@@ -123,7 +124,8 @@ TEST_P(PolygonMode, AreaAndCentroid) {
     const Polygon& g = GetParam().polygon;
     const std::string& suffix = GetParam().suffix;
     TJGdata jg;
-    ASSERT_TRUE(jg.OpenTempFile(std::filesystem::path(MIVO_TEST_DATA "/polygons") / (g.name + suffix)));
+    ASSERT_TRUE(
+        jg.OpenTempFile(std::filesystem::path(MIVO_TEST_DATA "/polygons") / (g.name + suffix)));
     jg.S_Init();
     if (suffix == ".mode1.txt") {
         MeasurePoints(jg, {});

@@ -40,20 +40,22 @@ TEST(Preview, DrawsTheSquare) {
     TempDir dir;
     WriteBytes(dir / "out.txt", kSquareOut);
     std::string png = (dir / "out.png").string(), svg = (dir / "out.svg").string();
-    ASSERT_EQ(Shell(MIVO_PREVIEW " " + (dir / "out.txt").string() + " " + png + " " + svg + " 2>/dev/null"), "");
+    ASSERT_EQ(Shell(MIVO_PREVIEW " " + (dir / "out.txt").string() + " " + png + " " + svg +
+                    " 2>/dev/null"),
+              "");
     QImage img(QString::fromStdString(png));
     ASSERT_EQ(img.size(), QSize(1024, 768));
     // The square of side 10 fills 688 pixels: x from 168, y from 728 upward.
     auto px = [](double x) { return 168 + x * 68.8; };
     auto py = [](double y) { return 728 - y * 68.8; };
-    EXPECT_TRUE(Inked(img, px(5), py(0)));     // bottom edge
-    EXPECT_TRUE(Inked(img, px(10), py(2)));    // right edge
-    EXPECT_TRUE(Inked(img, px(3), py(10)));    // top edge
-    EXPECT_TRUE(Inked(img, px(0), py(8)));     // left edge
-    EXPECT_TRUE(Inked(img, px(2), py(8)));     // the dividing line
-    EXPECT_FALSE(Inked(img, px(2), py(2)));    // inside, off every line
+    EXPECT_TRUE(Inked(img, px(5), py(0)));                // bottom edge
+    EXPECT_TRUE(Inked(img, px(10), py(2)));               // right edge
+    EXPECT_TRUE(Inked(img, px(3), py(10)));               // top edge
+    EXPECT_TRUE(Inked(img, px(0), py(8)));                // left edge
+    EXPECT_TRUE(Inked(img, px(2), py(8)));                // the dividing line
+    EXPECT_FALSE(Inked(img, px(2), py(2)));               // inside, off every line
     EXPECT_TRUE(Inked(img, px(10.0 / 3), py(10.0 / 3)));  // a triangle's centroid mark
-    EXPECT_TRUE(Inked(img, px(5) + 6, py(5)));             // the polygon's centroid circle
+    EXPECT_TRUE(Inked(img, px(5) + 6, py(5)));            // the polygon's centroid circle
     int text = 0;  // the area text, to the right of its anchor
     for (int x = int(px(5)) + 12; x < 1000; x += 3)
         for (int y = int(py(5)) - 60; y < int(py(5)); y += 3) text += Inked(img, x, y);
@@ -66,9 +68,11 @@ TEST(Preview, DrawsTheSquare) {
 // 90°: the left half of an upright ellipse 2 wide and 4 high.
 TEST(Preview, DrawsArcsByTheRecordsConvention) {
     TempDir dir;
-    WriteBytes(dir / "out.txt", "0 0 10 0\r\n10 0 10 10\r\n10 10 0 10\r\n0 10 0 0\r\nci 5 5 4 0 180 0.5 90\r\n");
+    WriteBytes(dir / "out.txt",
+               "0 0 10 0\r\n10 0 10 10\r\n10 10 0 10\r\n0 10 0 0\r\nci 5 5 4 0 180 0.5 90\r\n");
     const std::string png = (dir / "out.png").string();
-    ASSERT_EQ(Shell(MIVO_PREVIEW " " + (dir / "out.txt").string() + " " + png + " 2>/dev/null"), "");
+    ASSERT_EQ(Shell(MIVO_PREVIEW " " + (dir / "out.txt").string() + " " + png + " 2>/dev/null"),
+              "");
     QImage img(QString::fromStdString(png));
     // The square's sides, found on the picture's middle row and column, give the scale.
     int left = 0, right = img.width() - 1, top = 0, bottom = img.height() - 1;
@@ -89,7 +93,8 @@ TEST(Preview, MessageBanner) {
     TempDir dir;
     WriteBytes(dir / "out.txt", "\xEF\xBB\xBFh#最低３点以上指定して下さい。\r\n");
     std::string png = (dir / "out.png").string();
-    ASSERT_EQ(Shell(MIVO_PREVIEW " " + (dir / "out.txt").string() + " " + png + " 2>/dev/null"), "");
+    ASSERT_EQ(Shell(MIVO_PREVIEW " " + (dir / "out.txt").string() + " " + png + " 2>/dev/null"),
+              "");
     QImage img(QString::fromStdString(png));
     EXPECT_EQ(QColor(img.pixel(3, 3)), QColor(255, 243, 205));
     int ink = 0;
@@ -101,8 +106,9 @@ TEST(Preview, MessageBanner) {
 TEST(HostStandIn, GivesTheCommandLinesOfTheEndToEndRun) {
     TempDir dir;
     WriteBytes(dir / "square.txt", "0 0\n10 0\n10 10\n0 10\n");
-    std::string out = Shell("python3 " MIVO_SOURCE_DIR "/tools/host_standin.py " + (dir / "square.txt").string() +
-                          " --scale 1 --build " MIVO_BUILD_ROOT " --work " + (dir / "w").string() + " 2>/dev/null");
+    std::string out = Shell(
+        "python3 " MIVO_SOURCE_DIR "/tools/host_standin.py " + (dir / "square.txt").string() +
+        " --scale 1 --build " MIVO_BUILD_ROOT " --work " + (dir / "w").string() + " 2>/dev/null");
     std::string expected = kSquareOut;
     for (size_t p; (p = expected.find('\r')) != std::string::npos;) expected.erase(p, 1);
     // The stand-in writes the host's current text settings, which the area text takes.

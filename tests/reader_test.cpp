@@ -6,7 +6,9 @@
 
 namespace {
 
-void ReadLines(TJGdata& jg, std::initializer_list<std::u16string_view> lines) { ReadInto(jg, lines); }
+void ReadLines(TJGdata& jg, std::initializer_list<std::u16string_view> lines) {
+    ReadInto(jg, lines);
+}
 
 // The line a writer command buffers, on a fresh writer state.
 std::string Written(TJGdata& jg, void (TJGdata::*command)(int, int), int value) {
@@ -56,9 +58,9 @@ TEST(DataModel, CodeMapping) {
     ReadLines(jg, {u"lc7", u"lt4"});
     struct {
         int in, col, ltp;
-    } cases[] = {{-3, 7, 4}, {0, 7, 4},     {9, 9, 9},     {10, 101, 11}, {14, 105, 15},
-                 {15, 106, 16}, {18, 109, 19}, {19, 110, 31}, {50, 141, 62}, {51, 142, 4},
-                 {265, 356, 4}, {266, 7, 4}, {2147483647, 7, 4}};  // past a list: the current one
+    } cases[] = {{-3, 7, 4},    {0, 7, 4},     {9, 9, 9},         {10, 101, 11}, {14, 105, 15},
+                 {15, 106, 16}, {18, 109, 19}, {19, 110, 31},     {50, 141, 62}, {51, 142, 4},
+                 {265, 356, 4}, {266, 7, 4},   {2147483647, 7, 4}};  // past a list: the current one
     // The mapped codes as the writer's colour and line-type lines show them.
     for (auto c : cases) {
         EXPECT_EQ(Written(jg, &TJGdata::S_Col, c.in), "lc" + std::to_string(c.col)) << c.in;
@@ -77,7 +79,9 @@ TEST(Reader, FileEncodingAndMissingFile) {
     EXPECT_FALSE(jg.OpenTempFile(dir / "JWC_TEMP.TXT"));
     EXPECT_FALSE(jg.MojiCode);
 
-    WriteBytes(dir / "a.txt", "\xEF\xBB\xBF" "ch 1 2 1 0 \"\xE3\x81\x82\r\n");
+    WriteBytes(dir / "a.txt",
+               "\xEF\xBB\xBF"
+               "ch 1 2 1 0 \"\xE3\x81\x82\r\n");
     EXPECT_TRUE(jg.OpenTempFile(dir / "a.txt"));
     EXPECT_TRUE(jg.MojiCode);
     ASSERT_EQ(jg.EntTextN, 1);
@@ -89,8 +93,11 @@ TEST(Reader, FileEncodingAndMissingFile) {
     ASSERT_EQ(jg.EntTextN, 2);
     EXPECT_EQ(jg.EntText[1].st, u"あ");
 
-    std::u16string utf16 = u"\uFEFF" u"ci 0 0 5\r\n";
-    WriteBytes(dir / "c.txt", std::string(reinterpret_cast<const char*>(utf16.data()), utf16.size() * 2));
+    std::u16string utf16 =
+        u"\uFEFF"
+        u"ci 0 0 5\r\n";
+    WriteBytes(dir / "c.txt",
+               std::string(reinterpret_cast<const char*>(utf16.data()), utf16.size() * 2));
     EXPECT_TRUE(jg.OpenTempFile(dir / "c.txt"));
     EXPECT_FALSE(jg.MojiCode);
     EXPECT_EQ(jg.EntCircN, 1);
@@ -124,10 +131,10 @@ TEST(Reader, TokenizerRules) {
 
 TEST(Reader, HeaderRecords) {
     TJGdata jg;
-    ReadLines(jg, {u"hk 30", u"hs 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16", u"hzs 420 297",
-                   u"hcw 1 2 3 4 5 6 7 8 9 10", u"hch 1 2 3 4 5 6 7 8 9 10 11",
-                   u"hcd 1 2 3 4 5 6 7 8 9", u"hcc 1 2 3 4 5 6 7 8 9 10", u"bz 1",
-                   u"hn 1 2 3 4", u"hrgb 1 2 3 4 5 6 7 8"});
+    ReadLines(
+        jg, {u"hk 30", u"hs 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16", u"hzs 420 297",
+             u"hcw 1 2 3 4 5 6 7 8 9 10", u"hch 1 2 3 4 5 6 7 8 9 10 11", u"hcd 1 2 3 4 5 6 7 8 9",
+             u"hcc 1 2 3 4 5 6 7 8 9 10", u"bz 1", u"hn 1 2 3 4", u"hrgb 1 2 3 4 5 6 7 8"});
     EXPECT_EQ(jg.Jikukaku, 30.0);
     EXPECT_EQ(jg.LGrpScale[15], 16.0);
     EXPECT_EQ(jg.ZumenXsize, 420.0);
@@ -165,7 +172,8 @@ TEST(Reader, LayersAndFirstUse) {
     ReadLines(jg, {u"0 0 1 1"});
     EXPECT_EQ(jg.EntLine[0].att.LGrp, 0);  // "lgZ": not a hexadecimal digit
 
-    ReadLines(jg, {u"lc10 255", u"lc3", u"lt2", u"lt5", u"lw4", u"lw9", u"pn6", u"cc25", u"sl 0 0 1 1"});
+    ReadLines(
+        jg, {u"lc10 255", u"lc3", u"lt2", u"lt5", u"lw4", u"lw9", u"pn6", u"cc25", u"sl 0 0 1 1"});
     EXPECT_EQ(jg.CurCol, 10);
     EXPECT_EQ(jg.CurLtp, 2);
     EXPECT_EQ(jg.CurWid, 4);
@@ -221,8 +229,8 @@ TEST(Reader, IndicatedPoints) {
 
 TEST(Reader, EntitiesAttributesAndGroups) {
     TJGdata jg;
-    ReadLines(jg, {u"z1", u"z1", u"z4", u"0 0 1 0", u"0 0 2 0", u"pl", u"1 1 2 2", u"2 2 3 3",
-                   u"#", u"3 3 4 4", u"pl", u"5 5 6 6", u"lc2", u"6 6 7 7"});
+    ReadLines(jg, {u"z1", u"z1", u"z4", u"0 0 1 0", u"0 0 2 0", u"pl", u"1 1 2 2", u"2 2 3 3", u"#",
+                   u"3 3 4 4", u"pl", u"5 5 6 6", u"lc2", u"6 6 7 7"});
     EXPECT_EQ(jg.EntLine[0].att.Attr, 9);
     EXPECT_EQ(jg.EntLine[1].att.Attr, 0);
     int crv[] = {0, 0, 1, 1, 0, 2, 0};
@@ -270,24 +278,23 @@ TEST(Reader, SolidCases) {
         int kind;
         double x2, y2;
     } cases[] = {
-        {u"sl 0 0 0 0 5 5", kEntSld2, 5, 5},
-        {u"sl 0 0 1 1 1 1", kEntSld2, 1, 1},
-        {u"sl 0 0 1 0 1 1", kEntSld3, 1, 0},
-        {u"sl 0 0 0 0 0 0 5 5", kEntSld2, 5, 5},
-        {u"sl 0 0 1 1 1 1 1 1", kEntSld2, 1, 1},
-        {u"sl 0 0 0 0 3 3 3 3", kEntSld2, 3, 3},
-        {u"sl 0 0 1 0 0 0 1 1", kEntSld3, 1, 0},
-        {u"sl 0 0 1 0 1 1 0 0", kEntSld3, 1, 0},
-        {u"sl 0 0 0 0 1 1 2 0", kEntSld3, 1, 1},
-        {u"sl 0 0 1 0 1 1 0 1", kEntSld4, 1, 0},
+        {u"sl 0 0 0 0 5 5", kEntSld2, 5, 5},     {u"sl 0 0 1 1 1 1", kEntSld2, 1, 1},
+        {u"sl 0 0 1 0 1 1", kEntSld3, 1, 0},     {u"sl 0 0 0 0 0 0 5 5", kEntSld2, 5, 5},
+        {u"sl 0 0 1 1 1 1 1 1", kEntSld2, 1, 1}, {u"sl 0 0 0 0 3 3 3 3", kEntSld2, 3, 3},
+        {u"sl 0 0 1 0 0 0 1 1", kEntSld3, 1, 0}, {u"sl 0 0 1 0 1 1 0 0", kEntSld3, 1, 0},
+        {u"sl 0 0 0 0 1 1 2 0", kEntSld3, 1, 1}, {u"sl 0 0 1 0 1 1 0 1", kEntSld4, 1, 0},
     };
     for (auto& c : cases) {
         TJGdata jg;
         ReadLines(jg, {c.line});
         ASSERT_EQ(jg.EntN, 1) << U8(c.line);
         EXPECT_EQ(jg.EntNo[0].yn, c.kind) << U8(c.line);
-        double x2 = c.kind == kEntSld2 ? jg.EntSld2[0].x2 : c.kind == kEntSld3 ? jg.EntSld3[0].x2 : jg.EntSld4[0].x2;
-        double y2 = c.kind == kEntSld2 ? jg.EntSld2[0].y2 : c.kind == kEntSld3 ? jg.EntSld3[0].y2 : jg.EntSld4[0].y2;
+        double x2 = c.kind == kEntSld2   ? jg.EntSld2[0].x2
+                    : c.kind == kEntSld3 ? jg.EntSld3[0].x2
+                                         : jg.EntSld4[0].x2;
+        double y2 = c.kind == kEntSld2   ? jg.EntSld2[0].y2
+                    : c.kind == kEntSld3 ? jg.EntSld3[0].y2
+                                         : jg.EntSld4[0].y2;
         EXPECT_EQ(x2, c.x2) << U8(c.line);
         EXPECT_EQ(y2, c.y2) << U8(c.line);
     }

@@ -63,7 +63,6 @@ inline bool ChainLines(const TJGdata& jg, double s, std::vector<T1paField>& chai
     return false;
 }
 
-
 // A ring vertex lies on edge A-B: across the edge relative to the scale,
 // along it with the absolute TOL.
 inline bool OnEdge(const T1paField& a, double bx, double theta, const T1paField& p, double s) {
@@ -238,7 +237,6 @@ private:
     std::vector<char> angleOk_;
     std::vector<int> blocks_;  // edges of the ring that conflict with v's dividing line
 };
-
 
 inline void TriangulateQuadratic(int k, const std::vector<T1paField>& ring, double s,
                                  std::vector<T2pField>& lines, int& lineCount,

@@ -6,7 +6,8 @@ inline double PlainRingArea(const std::vector<T1paField>& r) {
     return std::fabs(sum) * 0.5;
 }
 inline double PlainTriangleArea(const T1paField& a, const T1paField& b, const T1paField& c) {
-    return std::fabs((b.x * a.y - a.x * b.y) + (c.x * b.y - b.x * c.y) + (a.x * c.y - c.x * a.y)) * 0.5;
+    return std::fabs((b.x * a.y - a.x * b.y) + (c.x * b.y - b.x * c.y) + (a.x * c.y - c.x * a.y)) *
+           0.5;
 }
 }  // namespace reference
 
@@ -90,6 +91,7 @@ inline ReferenceResult ReferenceTriangulate(std::vector<T1paField> master, doubl
         r.lines.push_back(T2pField{p.x, p.y, n.x, n.y, 0});
         r.triangles.push_back(T3pField{p.x, p.y, b.x, b.y, n.x, n.y});
     }
-    if (w.size() == 4) r.triangles.push_back(T3pField{w[0].x, w[0].y, w[1].x, w[1].y, w[2].x, w[2].y});
+    if (w.size() == 4)
+        r.triangles.push_back(T3pField{w[0].x, w[0].y, w[1].x, w[1].y, w[2].x, w[2].y});
     return r;
 }

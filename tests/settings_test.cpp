@@ -46,7 +46,7 @@ TEST(SettingsFile, LineConversions) {
 
     std::string lines = "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n1\r\n0\r\n1\r\n255\r\n";
     Settings a = read(kBom + lines + "9\r\n9\r\n");  // lines after the twelfth are ignored
-    Settings b = read(lines);                       // no byte-order mark
+    Settings b = read(lines);                        // no byte-order mark
     std::u16string u16 = u"\uFEFF" + U16(lines);
     Settings c = read(std::string(reinterpret_cast<const char*>(u16.data()), u16.size() * 2));
     for (const Settings* x : {&a, &b, &c}) {

@@ -72,9 +72,15 @@ inline std::string CrLfLines(std::string bytes, bool* allCrLf = nullptr) {
     size_t pos = 0;
     while (pos < bytes.size()) {
         size_t e = bytes.find('\n', pos);
-        if (e == std::string::npos) { ok = false; e = bytes.size(); }
+        if (e == std::string::npos) {
+            ok = false;
+            e = bytes.size();
+        }
         std::string line = bytes.substr(pos, e - pos);
-        if (line.empty() || line.back() != '\r') ok = false; else line.pop_back();
+        if (line.empty() || line.back() != '\r')
+            ok = false;
+        else
+            line.pop_back();
         if (!out.empty() || pos > 0) out += '|';
         out += line;
         pos = e + 1;

@@ -24,14 +24,35 @@ TEST(TextToInt, Syntax) {
         const char16_t* text;
         int value;
     } cases[] = {
-        {u"42", 42},       {u"  42", 42},          {u"42 ", 0},          {u"+7", 7},
-        {u"-7", -7},       {u"01", 1},             {u"$1F", 31},         {u"x1f", 31},
-        {u"0x1F", 31},     {u"X1f", 31},           {u"0X1f", 31},        {u"2147483647", 2147483647},
-        {u"2147483648", 0}, {u"-2147483648", -2147483647 - 1}, {u"-2147483649", 0},
-        {u"1.5", 0},       {u"１", 0},             {u"-", 0},            {u"", 0},
-        {u"$FFFFFFFF", -1}, {u"$000000010", 16},   {u"$100000000", 0},   {u"-$10", -16},
-        {u"$", 0},         {u"0x", 0},             {u"\t1", 0},          {u"99999999999999999999", 0},
-        {u" -0", 0},       {u"$g", 0},
+        {u"42", 42},
+        {u"  42", 42},
+        {u"42 ", 0},
+        {u"+7", 7},
+        {u"-7", -7},
+        {u"01", 1},
+        {u"$1F", 31},
+        {u"x1f", 31},
+        {u"0x1F", 31},
+        {u"X1f", 31},
+        {u"0X1f", 31},
+        {u"2147483647", 2147483647},
+        {u"2147483648", 0},
+        {u"-2147483648", -2147483647 - 1},
+        {u"-2147483649", 0},
+        {u"1.5", 0},
+        {u"１", 0},
+        {u"-", 0},
+        {u"", 0},
+        {u"$FFFFFFFF", -1},
+        {u"$000000010", 16},
+        {u"$100000000", 0},
+        {u"-$10", -16},
+        {u"$", 0},
+        {u"0x", 0},
+        {u"\t1", 0},
+        {u"99999999999999999999", 0},
+        {u" -0", 0},
+        {u"$g", 0},
     };
     for (auto& c : cases) EXPECT_EQ(TextToInt(c.text), c.value) << U8(c.text);
     EXPECT_EQ(IntToText(-5), u"-5");
@@ -43,11 +64,17 @@ TEST(TextToFloat, Syntax) {
         const char16_t* text;
         double value;
     } cases[] = {
-        {u"1.5", 1.5},  {u"  -2.5e3", -2500}, {u"1E+2", 100}, {u".5", 0.5},   {u"3.", 3},
-        {u"1,5", 0},    {u"1.5 ", 0},         {u"1e", 0},     {u"", 0},       {u".", 0},
-        {u"+.5e-1", 0.05}, {u"1E400", 0},     {u"-1E400", 0}, {u"NaN", 0},    {u"inf", 0},
-        {u"0x10", 0},   {u"１", 0},           {u"1e+", 0},    {u"--1", 0},    {u"1.2.3", 0},
-        {u"0.1", 0.1},  {u"123456789012345678901234567890", 1.2345678901234568e29},
+        {u"1.5", 1.5},     {u"  -2.5e3", -2500},
+        {u"1E+2", 100},    {u".5", 0.5},
+        {u"3.", 3},        {u"1,5", 0},
+        {u"1.5 ", 0},      {u"1e", 0},
+        {u"", 0},          {u".", 0},
+        {u"+.5e-1", 0.05}, {u"1E400", 0},
+        {u"-1E400", 0},    {u"NaN", 0},
+        {u"inf", 0},       {u"0x10", 0},
+        {u"１", 0},        {u"1e+", 0},
+        {u"--1", 0},       {u"1.2.3", 0},
+        {u"0.1", 0.1},     {u"123456789012345678901234567890", 1.2345678901234568e29},
     };
     for (auto& c : cases) EXPECT_EQ(TextToFloat(c.text), c.value) << U8(c.text);
 }
@@ -106,7 +133,7 @@ TEST(FloatToText, AgreesWithPrintfOnRandomDoubles) {
 }
 
 TEST(FormatFixed, RoundsHalfUpAndGroups) {
-    NumberSeparators sep{u'.', u','};
+    mivo::NumberSeparators sep{u'.', u','};
     struct Case {
         double value;
         int n;
@@ -134,8 +161,8 @@ TEST(FormatFixed, RoundsHalfUpAndGroups) {
         {0.1, 18, "0.100000000000000006"},
     };
     for (auto& c : cases) EXPECT_EQ(U8(FormatFixed(c.value, c.n, sep)), c.text) << c.value;
-    EXPECT_EQ(U8(FormatFixed(1234567.5, 2, NumberSeparators{u',', u'.'})), "1.234.567,50");
-    EXPECT_EQ(U8(FormatFixed(1234567.5, 2, NumberSeparators{u'.', 0})), "1234567.50");
+    EXPECT_EQ(U8(FormatFixed(1234567.5, 2, mivo::NumberSeparators{u',', u'.'})), "1.234.567,50");
+    EXPECT_EQ(U8(FormatFixed(1234567.5, 2, mivo::NumberSeparators{u'.', 0})), "1234567.50");
 }
 
 TEST(StringAccess, ZeroBasedHelpers) {
@@ -171,7 +198,8 @@ TEST(TextToFloat, AgreesWithStrtodOnRandomTexts) {
     std::mt19937_64 rng(5);
     for (int k = 0; k < 200000; ++k) {
         char buf[64];
-        int digits = 1 + int(rng() % 20), dot = int(rng() % (digits + 1)), exp = int(rng() % 50) - 25;
+        int digits = 1 + int(rng() % 20), dot = int(rng() % (digits + 1)),
+            exp = int(rng() % 50) - 25;
         std::string t = (rng() % 2) ? "-" : "";
         for (int d = 0; d < digits; ++d) {
             if (d == dot) t += '.';

@@ -31,12 +31,40 @@ TEST(Writer, AttributeLinesAreWrittenOnlyOnChange) {
         std::function<void(TJGdata&)> ops;
         const char* lines;
     } cases[] = {
-        {"col", [](TJGdata& j) { j.S_Col(3, 0); j.S_Col(3, 0); j.S_Col(5, 0); }, "lc3|lc5"},
+        {"col",
+         [](TJGdata& j) {
+             j.S_Col(3, 0);
+             j.S_Col(3, 0);
+             j.S_Col(5, 0);
+         },
+         "lc3|lc5"},
         {"layer after group",
-         [](TJGdata& j) { j.S_Lay(0); j.S_LGrp(2); j.S_Lay(0); j.S_Lay(0); }, "ly0|lg2|ly0"},
-        {"hex", [](TJGdata& j) { j.S_LGrp(11); j.S_LGrp(16); j.S_LGrp(-1); }, "lgB|lg10|lgFFFFFFFF"},
-        {"width without lw", [](TJGdata& j) { j.S_Wid(5); j.S_Wid(-1); }, ""},
-        {"style numbers", [](TJGdata& j) { j.S_Mjs(1, 9, 9, 9, 3, 0); j.S_Mjs(1, 2, 2, 0, 7, 0); }, "cn1"},
+         [](TJGdata& j) {
+             j.S_Lay(0);
+             j.S_LGrp(2);
+             j.S_Lay(0);
+             j.S_Lay(0);
+         },
+         "ly0|lg2|ly0"},
+        {"hex",
+         [](TJGdata& j) {
+             j.S_LGrp(11);
+             j.S_LGrp(16);
+             j.S_LGrp(-1);
+         },
+         "lgB|lg10|lgFFFFFFFF"},
+        {"width without lw",
+         [](TJGdata& j) {
+             j.S_Wid(5);
+             j.S_Wid(-1);
+         },
+         ""},
+        {"style numbers",
+         [](TJGdata& j) {
+             j.S_Mjs(1, 9, 9, 9, 3, 0);
+             j.S_Mjs(1, 2, 2, 0, 7, 0);
+         },
+         "cn1"},
         {"free style",
          [](TJGdata& j) {
              j.S_Mjs(0, 2.5, 2.5, 0, 1, 0);
@@ -44,47 +72,119 @@ TEST(Writer, AttributeLinesAreWrittenOnlyOnChange) {
              j.S_Mjs(0, 2.5, 2.5, 0.5, 1, 0);
          },
          "cn0 2.5 2.5 0 1|cn0 2.5 2.5 0.5 1"},
-        {"base point", [](TJGdata& j) { j.S_Mbs(9); j.S_Mbs(0); j.S_Mbs(3); }, "cc0|cc3"},
-        {"empty font", [](TJGdata& j) { j.S_Font(u""); j.S_Font(u""); }, "cn\"$"},
-        {"font", [](TJGdata& j) { j.S_Font(u"ＭＳ 明朝"); j.S_Font(u"ＭＳ 明朝"); j.S_Font(u"ｍｓ 明朝"); },
+        {"base point",
+         [](TJGdata& j) {
+             j.S_Mbs(9);
+             j.S_Mbs(0);
+             j.S_Mbs(3);
+         },
+         "cc0|cc3"},
+        {"empty font",
+         [](TJGdata& j) {
+             j.S_Font(u"");
+             j.S_Font(u"");
+         },
+         "cn\"$"},
+        {"font",
+         [](TJGdata& j) {
+             j.S_Font(u"ＭＳ 明朝");
+             j.S_Font(u"ＭＳ 明朝");
+             j.S_Font(u"ｍｓ 明朝");
+         },
          "cn\"$ＭＳ 明朝|cn\"$ｍｓ 明朝"},
         {"solid colour and line colour",
-         [](TJGdata& j) { j.S_SCol(0); j.S_Col(3, 0); j.S_SCol(0); j.S_Col(10, 0); j.S_SCol(-5); },
+         [](TJGdata& j) {
+             j.S_SCol(0);
+             j.S_Col(3, 0);
+             j.S_SCol(0);
+             j.S_Col(10, 0);
+             j.S_SCol(-5);
+         },
          "lc10 0|lc3|lc10 0"},
         {"solid colour rgb",
-         [](TJGdata& j) { j.S_SColRGB(255, 0, 0); j.S_SColRGB(0, 0, 255); j.S_SColRGB(300, 0, 0); j.S_SColRGB(0, 0, 0); },
+         [](TJGdata& j) {
+             j.S_SColRGB(255, 0, 0);
+             j.S_SColRGB(0, 0, 255);
+             j.S_SColRGB(300, 0, 0);
+             j.S_SColRGB(0, 0, 0);
+         },
          "lc10 255|lc10 16711680|lc10 0"},
         {"rgb leaves the line colour",
-         [](TJGdata& j) { j.S_Col(3, 0); j.S_SColRGB(1, 0, 0); j.S_Col(3, 0); }, "lc3|lc10 1"},
-        {"point colour", [](TJGdata& j) { j.S_PCol(1, 0); j.S_PCol(1, 0); j.S_PCol(0, 1); }, "pn1"},
+         [](TJGdata& j) {
+             j.S_Col(3, 0);
+             j.S_SColRGB(1, 0, 0);
+             j.S_Col(3, 0);
+         },
+         "lc3|lc10 1"},
+        {"point colour",
+         [](TJGdata& j) {
+             j.S_PCol(1, 0);
+             j.S_PCol(1, 0);
+             j.S_PCol(0, 1);
+         },
+         "pn1"},
         {"attribute bits",
-         [](TJGdata& j) { j.S_Attr(24); j.S_Attr(31); j.S_Attr(0); j.S_Attr(8); j.S_Attr(8); },
+         [](TJGdata& j) {
+             j.S_Attr(24);
+             j.S_Attr(31);
+             j.S_Attr(0);
+             j.S_Attr(8);
+             j.S_Attr(8);
+         },
          "z5|z1|z2|z3|z5|z4|z4"},
         {"attribute forms",
-         [](TJGdata& j) { j.S_Attr(true, false, true, true, false); j.S_Attr(0, 2, 0, 1, 1); },
+         [](TJGdata& j) {
+             j.S_Attr(true, false, true, true, false);
+             j.S_Attr(0, 2, 0, 1, 1);
+         },
          "z1|z3|z4|z2|z5"},
     };
     for (auto& c : cases) EXPECT_EQ(Out(c.ops), c.lines) << c.name;
 }
 
 TEST(Writer, AttributeLinesThatDependOnTheHostFile) {
-    EXPECT_EQ(Out([](TJGdata& j) { j.S_Wid(-1); j.S_Wid(40000); j.S_Wid(-7); j.S_Wid(7); },
+    EXPECT_EQ(Out(
+                  [](TJGdata& j) {
+                      j.S_Wid(-1);
+                      j.S_Wid(40000);
+                      j.S_Wid(-7);
+                      j.S_Wid(7);
+                  },
                   {u"lw5"}),
               "lw5|lw0|lw7");
     // A style outside 0..10 takes the host's current free style.
     EXPECT_EQ(Out([](TJGdata& j) { j.S_Mjs(11, 9, 9, 9, 9, 0); }, {u"cn0 2 3 0.5 4"}),
               "cn0 2 3 0.5 4");
-    EXPECT_EQ(Out([](TJGdata& j) { j.S_Font(u"<>"); j.S_Font(u"Arial"); }, {u"cn$Courier"}),
+    EXPECT_EQ(Out(
+                  [](TJGdata& j) {
+                      j.S_Font(u"<>");
+                      j.S_Font(u"Arial");
+                  },
+                  {u"cn$Courier"}),
               "cn\"$Courier|cn\"$Arial");
     // Mode 1 maps dialog positions through the host's current colour and type.
-    EXPECT_EQ(Out([](TJGdata& j) { j.S_Col(0, 1); j.S_Ltp(0, 1); j.S_Col(10, 1); j.S_Ltp(19, 1); j.S_PCol(265, 1); },
+    EXPECT_EQ(Out(
+                  [](TJGdata& j) {
+                      j.S_Col(0, 1);
+                      j.S_Ltp(0, 1);
+                      j.S_Col(10, 1);
+                      j.S_Ltp(19, 1);
+                      j.S_PCol(265, 1);
+                  },
                   {u"lc6", u"lt3"}),
               "lc6|lt3|lc101|lt31|pn356");
     // A hand-edited position beyond the lists is no selection: the current
     // colour and type, without overflowing on the way.
-    EXPECT_EQ(Out([](TJGdata& j) {
-                  j.S_Col(266, 1); j.S_Ltp(51, 1); j.S_Col(2147483647, 1); j.S_Ltp(2147483647, 1);
-                  j.A_Col(2147483647, 1); j.A_Ltp(2147483647, 1); j.S_Line(0, 0, 1, 0); },
+    EXPECT_EQ(Out(
+                  [](TJGdata& j) {
+                      j.S_Col(266, 1);
+                      j.S_Ltp(51, 1);
+                      j.S_Col(2147483647, 1);
+                      j.S_Ltp(2147483647, 1);
+                      j.A_Col(2147483647, 1);
+                      j.A_Ltp(2147483647, 1);
+                      j.S_Line(0, 0, 1, 0);
+                  },
                   {u"lc6", u"lt3"}),
               "lc6|lt3|0 0 1 0");
 }
@@ -95,13 +195,32 @@ TEST(Writer, EntityLines) {
         std::function<void(TJGdata&)> ops;
         const char* lines;
     } cases[] = {
-        {"line", [](TJGdata& j) { j.S_Line(0, 0, 10, 5); j.S_Line(3, 4, 3, 4); j.S_Line(0, 0, 1e-10, 0); },
+        {"line",
+         [](TJGdata& j) {
+             j.S_Line(0, 0, 10, 5);
+             j.S_Line(3, 4, 3, 4);
+             j.S_Line(0, 0, 1e-10, 0);
+         },
          "0 0 10 5|0 0 1E-10 0"},
         {"point", [](TJGdata& j) { j.S_Ten(1.5, -2); }, "pt 1.5 -2"},
-        {"marks", [](TJGdata& j) { j.S_Mark(10, 20, 0, 0, 99); j.S_Mark(10, 20, 2, 45, -7); },
+        {"marks",
+         [](TJGdata& j) {
+             j.S_Mark(10, 20, 0, 0, 99);
+             j.S_Mark(10, 20, 2, 45, -7);
+         },
          "pt 10 20 1 0 -3|pt 10 20 2 45 -7"},
-        {"circles", [](TJGdata& j) { j.S_Circle(0, 0, 0); j.S_Circle(0, 0, 5); j.S_Circle(0, 0, -5); }, "ci 0 0 5"},
-        {"arcs", [](TJGdata& j) { j.S_Arc(0, 0, 5, 0, 90, 0, 0); j.S_Arc(1, 2, 5, 0, 90, 1, 0); },
+        {"circles",
+         [](TJGdata& j) {
+             j.S_Circle(0, 0, 0);
+             j.S_Circle(0, 0, 5);
+             j.S_Circle(0, 0, -5);
+         },
+         "ci 0 0 5"},
+        {"arcs",
+         [](TJGdata& j) {
+             j.S_Arc(0, 0, 5, 0, 90, 0, 0);
+             j.S_Arc(1, 2, 5, 0, 90, 1, 0);
+         },
          "ci 1 2 5 0 90 1 0"},
         {"text words",
          [](TJGdata& j) {
@@ -113,9 +232,18 @@ TEST(Writer, EntityLines) {
              j.S_Text(3, 0, 0, 0, 0, u"f");
          },
          "ch 10 20 1 0 \"a|c2 0 0 1 0 \" b |ch 0 0 0 1 \"c\"d|ch 0 0 1 0 \"e"},
-        {"dimension", [](TJGdata& j) { j.S_Dim(0, 0, 3, 4, 1, 1, 1, 0, u""); j.S_Dim(0, 0, 1, 0, 0, 0, 1, 0, u"x y"); },
+        {"dimension",
+         [](TJGdata& j) {
+             j.S_Dim(0, 0, 3, 4, 1, 1, 1, 0, u"");
+             j.S_Dim(0, 0, 1, 0, 0, 0, 1, 0, u"x y");
+         },
          "msg|0 0 3 4|cs 1 1 1 0 \"5|msg|0 0 1 0|cs 0 0 1 0 \"x y"},
-        {"degenerate dimension", [](TJGdata& j) { j.S_Dim(1, 1, 1, 1, 0, 0, 1, 0, u""); j.S_Dim(0, 0, 1, 0, 0, 0, 0, 0, u""); }, ""},
+        {"degenerate dimension",
+         [](TJGdata& j) {
+             j.S_Dim(1, 1, 1, 1, 0, 0, 1, 0, u"");
+             j.S_Dim(0, 0, 1, 0, 0, 0, 0, 0, u"");
+         },
+         ""},
         {"solids",
          [](TJGdata& j) {
              j.S_Solid2(0, 0, 1, 1);
@@ -157,7 +285,12 @@ TEST(Writer, EntityLines) {
              j.S_PLine();
          },
          "0 0 1 0|pl|0 0 1 0|1 0 1 1|#|pl|0 0 1 0|1 0 1 1|#"},
-        {"comments", [](TJGdata& j) { j.S_Comment(u""); j.S_Comment(u"設定を行いました。"); j.S_Area(); },
+        {"comments",
+         [](TJGdata& j) {
+             j.S_Comment(u"");
+             j.S_Comment(u"設定を行いました。");
+             j.S_Area();
+         },
          "h#|h#設定を行いました。|hn 0 0 0 0"},
     };
     for (auto& c : cases) EXPECT_EQ(Out(c.ops), c.lines) << c.name;
@@ -189,11 +322,13 @@ TEST(Commit, WritesEveryLineOnceInTheFileEncoding) {
 
     jg.S_Comment(u"設定を行いました。");
     EXPECT_TRUE(jg.SaveTempFile(fn));
-    EXPECT_EQ(ReadBytes(fn), "\xEF\xBB\xBFh#\xE8\xA8\xAD\xE5\xAE\x9A\xE3\x82\x92\xE8\xA1\x8C\xE3\x81\x84"
-                             "\xE3\x81\xBE\xE3\x81\x97\xE3\x81\x9F\xE3\x80\x82\r\n");
+    EXPECT_EQ(ReadBytes(fn),
+              "\xEF\xBB\xBFh#\xE8\xA8\xAD\xE5\xAE\x9A\xE3\x82\x92\xE8\xA1\x8C\xE3\x81\x84"
+              "\xE3\x81\xBE\xE3\x81\x97\xE3\x81\x9F\xE3\x80\x82\r\n");
     jg.MojiCode = false;
     EXPECT_TRUE(jg.SaveTempFile(fn));
-    EXPECT_EQ(ReadBytes(fn), "h#\x90\xDD\x92\xE8\x82\xF0\x8D\x73\x82\xA2\x82\xDC\x82\xB5\x82\xBD\x81\x42\r\n");
+    EXPECT_EQ(ReadBytes(fn),
+              "h#\x90\xDD\x92\xE8\x82\xF0\x8D\x73\x82\xA2\x82\xDC\x82\xB5\x82\xBD\x81\x42\r\n");
 
     jg.StopJwwGaibu();
     jg.S_Text(0, 0, 0, 1, 0, u"ends in a quote\"");

@@ -11,6 +11,7 @@ stop_wine() {
   done
 }
 trap stop_wine EXIT
+tools/check-format.sh
 for preset in default asan windows; do
   cmake --preset "$preset"
   cmake --build --preset "$preset" -j "$jobs"

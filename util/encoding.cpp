@@ -149,7 +149,7 @@ void EncodeCp932(std::u16string_view in, std::string& out) {
     }
 }
 
-bool AnsiIsCp932() { return AnsiCodePage() == 932; }
+bool AnsiIsCp932() { return mivo::AnsiCodePage() == 932; }
 
 }  // namespace
 
@@ -243,7 +243,7 @@ void DecodeAnsi(std::string_view in, std::u16string& out) {
         // A run of non-ASCII bytes (with their ASCII trail bytes) through the system.
         size_t end = i;
         while (end < n && (s[end] >= 0x80 || (end > i && s[end - 1] >= 0x80))) ++end;
-        SystemDecodeAnsi(in.substr(i, end - i), out);
+        mivo::SystemDecodeAnsi(in.substr(i, end - i), out);
         i = end;
     }
 }
@@ -303,7 +303,7 @@ void EncodeAnsi(std::u16string_view in, std::string& out) {
         while (end < n && in[end] < 0x80) ++end;
         for (; i < end; ++i) out += char(in[i]);
         while (end < n && in[end] >= 0x80) ++end;
-        if (end > i) SystemEncodeAnsi(in.substr(i, end - i), out);
+        if (end > i) mivo::SystemEncodeAnsi(in.substr(i, end - i), out);
         i = end;
     }
 }

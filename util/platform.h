@@ -14,6 +14,10 @@
 #include <string_view>
 #include <vector>
 
+// The platform layer and the helpers of the installed headers live in
+// namespace mivo; only the exchange contract (TJGdata and its records) is global.
+namespace mivo {
+
 // ---- Regional settings and the keyboard ----------------------------------------
 
 // Regional number separators. thousands == 0 means "none".
@@ -163,3 +167,5 @@ struct BlockAllocator {
         return true;
     }
 };
+
+}  // namespace mivo

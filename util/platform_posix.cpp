@@ -20,6 +20,8 @@
 
 extern char** environ;
 
+namespace mivo {
+
 #ifndef MIVO_ANSI_CODEPAGE
 #define MIVO_ANSI_CODEPAGE "CP932"
 #endif
@@ -342,7 +344,8 @@ bool ReplaceFileContent(const std::filesystem::path& path,
         return WriteInPlace(path, produce);  // the folder refuses new files
     }
     const int fd = tmp.fd();
-    bool ok = produce([fd](std::string_view b) { return WriteAll(fd, b); }) && ::fchmod(fd, mode) == 0;
+    bool ok =
+        produce([fd](std::string_view b) { return WriteAll(fd, b); }) && ::fchmod(fd, mode) == 0;
     ok = tmp.Close() && ok;
     return ok && tmp.RenameTo(path);
 }
@@ -469,3 +472,5 @@ void FreeBlock(void* p, std::size_t bytes) {
         ::munmap(p, RoundToHugePage(bytes));
     }
 }
+
+}  // namespace mivo

@@ -15,6 +15,8 @@
 #include "util/encoding.h"
 #include "util/platform.h"
 
+namespace mivo {
+
 namespace {
 
 std::wstring Wide(std::u16string_view s) { return std::wstring(s.begin(), s.end()); }
@@ -150,7 +152,8 @@ bool WaitForHolder(int attempt) {
         lockedOut = true;
         return false;
     }
-    const int ms = std::min(std::min(10 << std::min(attempt, 5), 320), kLockBudgetMs - lockWaitedMs);
+    const int ms =
+        std::min(std::min(10 << std::min(attempt, 5), 320), kLockBudgetMs - lockWaitedMs);
     ::Sleep(DWORD(ms));
     lockWaitedMs += ms;
     return true;
@@ -186,7 +189,8 @@ std::optional<InputFile> InputFile::Open(const std::filesystem::path& path) {
     for (int attempt = 0; h == INVALID_HANDLE_VALUE; ++attempt) {
         h = ::CreateFileW(Win32Path(path).c_str(), GENERIC_READ,
                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
+                          nullptr);
         if (h == INVALID_HANDLE_VALUE &&
             (!HeldByAnother(::GetLastError()) || !WaitForHolder(attempt)))
             return std::nullopt;
@@ -450,3 +454,5 @@ void FreeBlock(void* p, std::size_t bytes) {
         ::VirtualFree(p, 0, MEM_RELEASE);
     }
 }
+
+}  // namespace mivo

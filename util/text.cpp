@@ -273,9 +273,11 @@ std::u16string FloatToText(double x) {
     return out;
 }
 
-std::u16string FormatFixed(double x, int n) { return FormatFixed(x, n, RegionalSeparators()); }
+std::u16string FormatFixed(double x, int n) {
+    return FormatFixed(x, n, mivo::RegionalSeparators());
+}
 
-std::u16string FormatFixed(double x, int n, NumberSeparators sep) {
+std::u16string FormatFixed(double x, int n, mivo::NumberSeparators sep) {
     if (n < 0 || n > 18) n = 2;
     if (!std::isfinite(x)) return SpecialText(x);
     bool negative = x < 0;

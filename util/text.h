@@ -27,7 +27,7 @@ void AppendFloatText(std::u16string& out, double x);
 // Fixed form with exactly n decimals and thousands grouping, for texts a person
 // reads. The first overload takes the user's regional separators.
 std::u16string FormatFixed(double x, int n);
-std::u16string FormatFixed(double x, int n, NumberSeparators sep);
+std::u16string FormatFixed(double x, int n, mivo::NumberSeparators sep);
 
 int TextLength(std::u16string_view s);
 std::u16string CharAt(std::u16string_view s, int i);

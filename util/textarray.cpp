@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace mivo {
+
 void TextArray::resize(size_t n) {
     slots_ = n;
     if (ends_.size() > n) {
@@ -14,8 +16,7 @@ void TextArray::resize(size_t n) {
 
 void TextArray::assign(size_t i, std::u16string_view s) {
     // A text viewing this array's own storage is copied first: storing moves it.
-    if (!s.empty() && !chars_.empty() &&
-        !std::less<const char16_t*>()(s.data(), chars_.data()) &&
+    if (!s.empty() && !chars_.empty() && !std::less<const char16_t*>()(s.data(), chars_.data()) &&
         std::less<const char16_t*>()(s.data(), chars_.data() + chars_.size()))
         return assign(i, std::u16string(s));
     if (i >= slots_) slots_ = i + 1;
@@ -43,3 +44,5 @@ void TextArray::clear() {
     decltype(ends_)().swap(ends_);
     slots_ = 0;
 }
+
+}  // namespace mivo

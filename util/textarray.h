@@ -7,6 +7,10 @@
 
 #include "util/platform.h"
 
+/// Names of mivo's own that the installed headers need; not part of the
+/// exchange contract, which is global.
+namespace mivo {
+
 /// The texts of the output buffer (TJGdata::t_Mem).
 class TextArray {
 public:
@@ -31,3 +35,5 @@ private:
     std::vector<size_t, BlockAllocator<size_t>> ends_;  // end offset of each stored text
     size_t slots_ = 0;
 };
+
+}  // namespace mivo

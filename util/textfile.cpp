@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace mivo {
+
 std::optional<TextLines> ReadTextLines(const std::filesystem::path& path) {
     auto reader = LineReader::Open(path);
     if (!reader) return std::nullopt;
@@ -220,3 +222,5 @@ bool WriteLinesReplacing(const std::filesystem::path& path,
     return ReplaceFileContent(
         path, [&](const ByteSink& sink) { return EncodeLinesTo(lines, utf8Bom, sink); });
 }
+
+}  // namespace mivo

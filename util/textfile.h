@@ -11,6 +11,8 @@
 #include "util/encoding.h"
 #include "util/platform.h"
 
+namespace mivo {
+
 // Splits text into decoded lines after the byte-order mark, which decides the
 // encoding. Lines end at CR LF, a lone CR or a lone LF; a break at the very
 // end adds no empty line. Reads either bytes in memory or a file in chunks, so
@@ -73,3 +75,5 @@ bool FileHolds(const std::filesystem::path& path, std::string_view bytes);
 // The same for encoded lines, written in pieces without one big buffer.
 bool WriteLinesReplacing(const std::filesystem::path& path,
                          std::span<const std::u16string_view> lines, bool utf8Bom);
+
+}  // namespace mivo

@@ -17,7 +17,8 @@ int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "--exe") == 0) {
         exe = argv[2];
     } else {
-        exe = ExecutablePath().parent_path() / "mivo";  // started on its own: the mivo beside it
+        exe = mivo::ExecutablePath().parent_path() /
+              "mivo";  // started on its own: the mivo beside it
     }
 
     const char* platform = std::getenv("QT_QPA_PLATFORM");

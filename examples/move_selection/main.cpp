@@ -24,9 +24,8 @@ void Move(TJGdata& jg, double dx, double dy) {
         e.txt.x1 += dx, e.txt.y1 += dy;
     });
     at(jg.EntSld2, jg.EntSld2N, [&](auto& e) { e.x1 += dx, e.y1 += dy, e.x2 += dx, e.y2 += dy; });
-    at(jg.EntSld3, jg.EntSld3N, [&](auto& e) {
-        e.x1 += dx, e.y1 += dy, e.x2 += dx, e.y2 += dy, e.x3 += dx, e.y3 += dy;
-    });
+    at(jg.EntSld3, jg.EntSld3N,
+       [&](auto& e) { e.x1 += dx, e.y1 += dy, e.x2 += dx, e.y2 += dy, e.x3 += dx, e.y3 += dy; });
     at(jg.EntSld4, jg.EntSld4N, [&](auto& e) {
         e.x1 += dx, e.y1 += dy, e.x2 += dx, e.y2 += dy;
         e.x3 += dx, e.y3 += dy, e.x4 += dx, e.y4 += dy;
@@ -55,8 +54,7 @@ int main(int argc, char** argv) try {
         jg.S_EntAllp(-1, -1, -1, -1, -1, -1, -1, -1);
     }
     return jg.SaveTempFile(file) ? 0 : 1;
-}
-catch (...) {
+} catch (...) {
     // Whatever ends the command early (memory running out, say), the host must
     // not find its own input again and run it as commands.
     std::error_code ec;

@@ -42,8 +42,7 @@ int main() try {
     // Replaces the file's content; on failure the file is removed, so that the
     // host never runs its own input as commands.
     return jg.SaveTempFile(file) ? 0 : 1;
-}
-catch (...) {
+} catch (...) {
     // Whatever ends the command early (memory running out, say), the host must
     // not find its own input again and run it as commands.
     std::error_code ec;

@@ -25,7 +25,8 @@ constexpr double kUnits[] = {1, 0.5, 0.001, 1e-9, 1e6, 3e295, 1e-300, 12.5};
 constexpr double kRatios[] = {1, 1, 1, 0.5, -1, 2, 0, 1e-12};
 constexpr double kRadPerDeg = 3.14159265358979323846 / 180;
 
-const std::u16string kMessages[] = {u"h#最低３点以上指定して下さい。", u"h#自己交差しています。再指定して下さい。",
+const std::u16string kMessages[] = {u"h#最低３点以上指定して下さい。",
+                                    u"h#自己交差しています。再指定して下さい。",
                                     u"h#線を選択して下さい。", u"h#閉図形を選択して下さい。",
                                     u"h#数値が大きすぎて計算できません。"};
 
@@ -55,17 +56,21 @@ void Flattened(const Boundary& b, long double& area, double& leftOut, double& ma
             for (int k = 1; k < kChords; ++k) {
                 const long double t = e.t0 + e.dt * k / kChords;
                 const long double u = e.a * std::cos(t), v = e.b * std::sin(t);
-                xs.push_back(e.cx + std::cos((long double)e.rot) * u - std::sin((long double)e.rot) * v);
-                ys.push_back(e.cy + std::sin((long double)e.rot) * u + std::cos((long double)e.rot) * v);
+                xs.push_back(e.cx + std::cos((long double)e.rot) * u -
+                             std::sin((long double)e.rot) * v);
+                ys.push_back(e.cy + std::sin((long double)e.rot) * u +
+                             std::cos((long double)e.rot) * v);
             }
-            leftOut += std::fabs(e.a * e.b) * std::pow(std::fabs(e.dt), 3) / (12.0 * kChords * kChords);
+            leftOut +=
+                std::fabs(e.a * e.b) * std::pow(std::fabs(e.dt), 3) / (12.0 * kChords * kChords);
             magnitude += std::fabs(e.a * e.b) * 8;
         }
     }
     long double sum = 0;
     for (size_t k = 0; k < xs.size(); ++k) {
         const size_t j = (k + 1) % xs.size();
-        const long double x0 = xs[k] - xs[0], y0 = ys[k] - ys[0], x1 = xs[j] - xs[0], y1 = ys[j] - ys[0];
+        const long double x0 = xs[k] - xs[0], y0 = ys[k] - ys[0], x1 = xs[j] - xs[0],
+                          y1 = ys[j] - ys[0];
         sum += x0 * y1 - x1 * y0;
         perimeter += double(std::hypot(x1 - x0, y1 - y0));
         magnitude += double(std::fabs(x0 * y1) + std::fabs(x1 * y0));
@@ -80,7 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t flags = in.Byte(), scale = in.Byte(), units = in.Byte();
     TJGdata jg;
     jg.Zusun = flags & 1;
-    for (int g = 0; g < 16; ++g) jg.LGrpScale[size_t(g)] = kScales[(scale + g * (flags >> 1 & 1)) & 7];
+    for (int g = 0; g < 16; ++g)
+        jg.LGrpScale[size_t(g)] = kScales[(scale + g * (flags >> 1 & 1)) & 7];
     const double unit = kUnits[units & 7], offset = (units & 8) ? 1e7 : 0;
     auto coord = [&] { return offset + in.Short() * unit; };
     auto attr = [&](int group) { return TJwwEntAttr{0, group, 0, 1, 1, 0, 0}; };
@@ -100,15 +106,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         } else if (kind & 4) {
             // A whole circle, stray.
             jg.SetEntNo(kEntCirc, jg.EntCircN);
-            GrowAppend(jg.EntCirc, jg.EntCircN) = TJwwEntCircle{attr(group), coord(), coord(), in.Short() * unit};
+            GrowAppend(jg.EntCirc, jg.EntCircN) =
+                TJwwEntCircle{attr(group), coord(), coord(), in.Short() * unit};
         } else {
             // An arc that starts where the walk is.
             const double r = std::fabs(double(in.Short())) * unit, sa = in.Short() / 90.0;
-            const double span = in.Byte() * 1.5, he = kRatios[in.Byte() & 7], ka = in.Short() / 100.0;
+            const double span = in.Byte() * 1.5, he = kRatios[in.Byte() & 7],
+                         ka = in.Short() / 100.0;
             const Pt o = OnArc(0, 0, r, sa, he, ka);
             const double cx = p.x - o.x, cy = p.y - o.y;
             jg.SetEntNo(kEntArc, jg.EntArcN);
-            GrowAppend(jg.EntArc, jg.EntArcN) = TJwwEntArc{attr(group), cx, cy, r, sa, sa + span, he, ka};
+            GrowAppend(jg.EntArc, jg.EntArcN) =
+                TJwwEntArc{attr(group), cx, cy, r, sa, sa + span, he, ka};
             if (!(kind & 16)) p = OnArc(cx, cy, r, sa + span, he, ka);
         }
     }
@@ -122,9 +131,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CHECK(jg.t_MemN >= 1);
     for (int k = 0; k < jg.t_MemN; ++k) {
         auto l = jg.t_Mem[size_t(k)];
-        CHECK(l.find(u'\r') == std::u16string_view::npos && l.find(u'\n') == std::u16string_view::npos);
-        CHECK(l.find(u"NAN") == std::u16string_view::npos && l.find(u"INF") == std::u16string_view::npos &&
-              l.find(u"nan") == std::u16string_view::npos && l.find(u"inf") == std::u16string_view::npos);
+        CHECK(l.find(u'\r') == std::u16string_view::npos &&
+              l.find(u'\n') == std::u16string_view::npos);
+        CHECK(l.find(u"NAN") == std::u16string_view::npos &&
+              l.find(u"INF") == std::u16string_view::npos &&
+              l.find(u"nan") == std::u16string_view::npos &&
+              l.find(u"inf") == std::u16string_view::npos);
     }
     if (jg.t_MemN == 1) {
         bool known = false;
@@ -145,7 +157,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (l.rfind("ch ", 0) == 0) text = l;
     }
     const size_t q = text.find('"');
-    CHECK(q != std::string::npos && text.size() > 5 && text.compare(text.size() - 5, 5, "mm^u2") == 0);
+    CHECK(q != std::string::npos && text.size() > 5 &&
+          text.compare(text.size() - 5, 5, "mm^u2") == 0);
     std::string number;
     for (char c : text.substr(q + 1, text.size() - q - 6))
         if (c != ',') number += c;

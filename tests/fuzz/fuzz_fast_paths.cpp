@@ -7,11 +7,11 @@
 #include <memory>
 #include <vector>
 
-#include "exchange/JwwGaibu.h"
-#include "tests/fuzz/fuzz_input.h"
 #include "app/run_modes.h"
+#include "exchange/JwwGaibu.h"
 #include "measure/polygon.h"
 #include "measure/triangulate.h"
+#include "tests/fuzz/fuzz_input.h"
 #include "tests/reference_measure.h"
 
 #define CHECK(c)                                                        \
@@ -87,7 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CHECK(tn == refTn && ln == refLn && rest.size() == refRest.size());
     for (int i = 0; i < tn; ++i) {
         const T3pField &a = tris[size_t(i)], &b = refTris[size_t(i)];
-        CHECK(a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2 && a.x3 == b.x3 && a.y3 == b.y3);
+        CHECK(a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2 && a.x3 == b.x3 &&
+              a.y3 == b.y3);
     }
     for (int i = 0; i < ln; ++i) {
         const T2pField &a = lines[size_t(i)], &b = refLines[size_t(i)];

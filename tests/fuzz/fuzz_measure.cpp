@@ -10,11 +10,11 @@
 #include <limits>
 #include <string>
 
-#include "exchange/JwwGaibu.h"
-#include "tests/fuzz/fuzz_input.h"
-#include "measure/area.h"
 #include "app/run_modes.h"
+#include "exchange/JwwGaibu.h"
+#include "measure/area.h"
 #include "measure/polygon.h"
+#include "tests/fuzz/fuzz_input.h"
 #include "util/encoding.h"
 
 #define CHECK(c) \
@@ -22,12 +22,26 @@
 
 namespace {
 
-constexpr double kScales[] = {1, 100, 50, 0, -5, 1e-300, 1e300, 1e7,
+constexpr double kScales[] = {1,
+                              100,
+                              50,
+                              0,
+                              -5,
+                              1e-300,
+                              1e300,
+                              1e7,
                               std::numeric_limits<double>::quiet_NaN(),
-                              std::numeric_limits<double>::infinity(), 0.001, 500, 2000, 1, 100, 1};
+                              std::numeric_limits<double>::infinity(),
+                              0.001,
+                              500,
+                              2000,
+                              1,
+                              100,
+                              1};
 constexpr double kUnits[] = {1, 0.5, 0.001, 1e-9, 1e6, 3e295, 1e-300, 12.5};
 
-const std::u16string kMessages[] = {u"h#最低３点以上指定して下さい。", u"h#自己交差しています。再指定して下さい。",
+const std::u16string kMessages[] = {u"h#最低３点以上指定して下さい。",
+                                    u"h#自己交差しています。再指定して下さい。",
                                     u"h#線を選択して下さい。", u"h#閉図形を選択して下さい。",
                                     u"h#数値が大きすぎて計算できません。"};
 
@@ -40,18 +54,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TJGdata jg;
     jg.Zusun = flags & 2;
     jg.CurLGrp = (flags >> 4) & 15;
-    for (int g = 0; g < 16; ++g) jg.LGrpScale[size_t(g)] = kScales[(scale + g * (flags >> 3 & 1)) & 15];
+    for (int g = 0; g < 16; ++g)
+        jg.LGrpScale[size_t(g)] = kScales[(scale + g * (flags >> 3 & 1)) & 15];
     const double unit = kUnits[units & 7], offset = (units & 8) ? 1e7 : 0;
     auto coord = [&] { return offset + in.Short() * unit; };
     if (!lines) {
-        for (int k = 1; k <= 99 && in.n >= 4; ++k) jg.IPoints[size_t(k)] = TJwwIndPoint{true, coord(), coord(), 0};
+        for (int k = 1; k <= 99 && in.n >= 4; ++k)
+            jg.IPoints[size_t(k)] = TJwwIndPoint{true, coord(), coord(), 0};
     } else {
         for (int k = 0; k < 2000 && in.n >= 9; ++k) {
             int group = in.Byte() & 15;
             double x1 = coord(), y1 = coord(), x2 = coord(), y2 = coord();
             // Lines as the reader stores them, zero-length ones included.
             jg.SetEntNo(kEntLine, jg.EntLineN);
-            GrowAppend(jg.EntLine, jg.EntLineN) = TJwwEntLine{TJwwEntAttr{0, group, 0, 1, 1, 0, 0}, 0, x1, y1, x2, y2};
+            GrowAppend(jg.EntLine, jg.EntLineN) =
+                TJwwEntLine{TJwwEntAttr{0, group, 0, 1, 1, 0, 0}, 0, x1, y1, x2, y2};
         }
     }
     DrawSettings st;
@@ -70,10 +87,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CHECK(jg.t_MemN >= 1);
     for (int k = 0; k < jg.t_MemN; ++k) {
         auto l = jg.t_Mem[size_t(k)];
-        CHECK(l.find(u'\r') == std::u16string_view::npos && l.find(u'\n') == std::u16string_view::npos);
+        CHECK(l.find(u'\r') == std::u16string_view::npos &&
+              l.find(u'\n') == std::u16string_view::npos);
         // The host reads numbers only: never "NAN" or "INF".
-        CHECK(l.find(u"NAN") == std::u16string_view::npos && l.find(u"INF") == std::u16string_view::npos &&
-              l.find(u"nan") == std::u16string_view::npos && l.find(u"inf") == std::u16string_view::npos);
+        CHECK(l.find(u"NAN") == std::u16string_view::npos &&
+              l.find(u"INF") == std::u16string_view::npos &&
+              l.find(u"nan") == std::u16string_view::npos &&
+              l.find(u"inf") == std::u16string_view::npos);
     }
     if (jg.t_MemN == 1) {
         bool known = false;
@@ -93,7 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (st.table.kind == 0) CHECK(text == Utf16ToUtf8(jg.t_Mem[size_t(jg.t_MemN - 1)]));
     CHECK(text.substr(3, text.find(" 1 0 \"") - 3) == mark.substr(3, mark.size() - 10));
     const size_t q = text.find('"');
-    CHECK(q != std::string::npos && text.size() > 5 && text.compare(text.size() - 5, 5, "mm^u2") == 0);
+    CHECK(q != std::string::npos && text.size() > 5 &&
+          text.compare(text.size() - 5, 5, "mm^u2") == 0);
     std::string number;
     for (char c : text.substr(q + 1, text.size() - q - 6))
         if (c != ',') number += c;

@@ -21,13 +21,26 @@
 namespace {
 
 void CheckInvariants(const TJGdata& jg) {
-    const int counts[] = {0, jg.EntLineN, jg.EntCircN, jg.EntArcN, jg.EntTextN, jg.EntPntN,
-                          jg.EntMarkN, jg.EntDimN, jg.EntBlkN, jg.EntSld2N, jg.EntSld3N,
-                          jg.EntSld4N, jg.EntSldCN, jg.EntSldEN, jg.EntSldON, jg.EntSldGN};
-    const size_t sizes[] = {0, jg.EntLine.size(), jg.EntCirc.size(), jg.EntArc.size(),
-                            jg.EntText.size(), jg.EntPnt.size(), jg.EntMark.size(), jg.EntDim.size(),
-                            jg.EntBlk.size(), jg.EntSld2.size(), jg.EntSld3.size(), jg.EntSld4.size(),
-                            jg.EntSldC.size(), jg.EntSldE.size(), jg.EntSldO.size(), jg.EntSldG.size()};
+    const int counts[] = {0,           jg.EntLineN, jg.EntCircN, jg.EntArcN,
+                          jg.EntTextN, jg.EntPntN,  jg.EntMarkN, jg.EntDimN,
+                          jg.EntBlkN,  jg.EntSld2N, jg.EntSld3N, jg.EntSld4N,
+                          jg.EntSldCN, jg.EntSldEN, jg.EntSldON, jg.EntSldGN};
+    const size_t sizes[] = {0,
+                            jg.EntLine.size(),
+                            jg.EntCirc.size(),
+                            jg.EntArc.size(),
+                            jg.EntText.size(),
+                            jg.EntPnt.size(),
+                            jg.EntMark.size(),
+                            jg.EntDim.size(),
+                            jg.EntBlk.size(),
+                            jg.EntSld2.size(),
+                            jg.EntSld3.size(),
+                            jg.EntSld4.size(),
+                            jg.EntSldC.size(),
+                            jg.EntSldE.size(),
+                            jg.EntSldO.size(),
+                            jg.EntSldG.size()};
     int total = 0;
     for (int k = 1; k <= 15; ++k) {
         CHECK(counts[k] >= 0 && size_t(counts[k]) <= sizes[k]);
@@ -71,7 +84,8 @@ std::string Digest(TJGdata& jg) {
     for (const auto& s : jg.LGrpName) Put(d, s);
     for (int v : jg.LayStat) Put(d, v);
     for (const auto& s : jg.LayName) Put(d, s);
-    for (int i = 0; i < jg.EntN; ++i) Put(d, jg.EntNo[size_t(i)].yn), Put(d, jg.EntNo[size_t(i)].no);
+    for (int i = 0; i < jg.EntN; ++i)
+        Put(d, jg.EntNo[size_t(i)].yn), Put(d, jg.EntNo[size_t(i)].no);
     for (int i = 0; i < jg.EntBlkN; ++i) {
         const auto& b = jg.EntBlk[size_t(i)];
         Put(d, b.px), Put(d, b.py), Put(d, b.nam), Put(d, b.att.Col);

@@ -30,15 +30,17 @@ std::filesystem::path Folder() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto file = Folder() / "mivo.dat";
-    std::ofstream(file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), std::streamsize(size));
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), std::streamsize(size));
 
     Settings s = ReadSettings(file);
     CHECK(WriteSettings(file, s));
-    auto lines = ReadTextLines(file);
+    auto lines = mivo::ReadTextLines(file);
     CHECK(lines && lines->lines.size() == 12 && lines->encoding == TextEncoding::Utf8Bom);
     Settings again = ReadSettings(file);
     CHECK(again.left == s.left && again.top == s.top && again.draw.col1 == s.draw.col1 &&
-          again.draw.wid2 == s.draw.wid2 && again.draw.chk3 == s.draw.chk3 && again.draw.scol == s.draw.scol);
+          again.draw.wid2 == s.draw.wid2 && again.draw.chk3 == s.draw.chk3 &&
+          again.draw.scol == s.draw.scol);
 
     auto items = ReadAttributeList(file);
     CHECK(WriteAttributeList(Folder() / "mivo.lst", items));

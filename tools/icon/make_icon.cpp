@@ -41,9 +41,10 @@ int main(int argc, char** argv) {
     u16(0), u16(1), u16(quint16(images.size()));
     quint32 offset = 6 + 16 * quint32(images.size());
     for (int k = 0; k < images.size(); ++k) {
-        ico.append(char(sizes[k] >= 256 ? 0 : sizes[k])).append(char(sizes[k] >= 256 ? 0 : sizes[k]));
+        ico.append(char(sizes[k] >= 256 ? 0 : sizes[k]))
+            .append(char(sizes[k] >= 256 ? 0 : sizes[k]));
         ico.append(char(0)).append(char(0));  // no palette, reserved
-        u16(1), u16(32);                       // planes, bits per pixel
+        u16(1), u16(32);                      // planes, bits per pixel
         u32(quint32(images[k].size())), u32(offset);
         offset += quint32(images[k].size());
     }

@@ -365,7 +365,7 @@ int main(int argc, char** argv) {
     }
     // Comment lines are messages for the user, not records: gather them.
     QStringList messages;
-    if (auto reader = LineReader::Open(files[0])) {
+    if (auto reader = mivo::LineReader::Open(files[0])) {
         std::u16string line;
         while (reader->Next(line))
             if (line.rfind(u"h#", 0) == 0) messages << Q(std::u16string_view(line).substr(2));
