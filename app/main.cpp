@@ -21,14 +21,10 @@ int Run(const std::vector<std::u16string>& args, const std::filesystem::path& ex
         return RunWin32Dialog(exe, args);
 #else
         // The dialog is a program of its own, so that the run modes never load
-        // the toolkit: looked for beside the executable, then where the build
+        // the toolkit: beside the executable, where the build and the install
         // put it. It gets mivo's path only: the toolkit must not see our
         // arguments as its options.
-        std::vector<std::filesystem::path> candidates = {exe.parent_path() / "mivo-dialog"};
-#ifdef MIVO_DIALOG_PATH
-        candidates.emplace_back(MIVO_DIALOG_PATH);
-#endif
-        for (const auto& dialog : candidates) mivo::ExecProgram(dialog, {"--exe", exe.native()});
+        mivo::ExecProgram(exe.parent_path() / "mivo-dialog", {"--exe", exe.native()});
         std::fprintf(
             stderr, "mivo: the settings dialog (mivo-dialog) was not found; nothing was changed\n");
         return 0;

@@ -76,6 +76,10 @@ public:
         std::filesystem::copy_file(ExecutableUnderTest(), exe());
     }
     std::filesystem::path operator/(const std::string& name) const { return path() / name; }
+#ifdef MIVO_HAS_DIALOG
+    // The settings dialog's program beside the executable, as installed.
+    void CopyDialog() const { std::filesystem::copy_file(MIVO_DIALOG_EXE, path() / "mivo-dialog"); }
+#endif
     const std::filesystem::path& path() const { return folder_.empty() ? dir_.path() : folder_; }
     std::filesystem::path exe() const { return path() / kExeName; }
 
@@ -369,6 +373,7 @@ TEST(EndToEnd, DialogClosedByTheWindowSystemWritesNothing) {
     XServer x;
     if (!x.ok()) GTEST_SKIP() << "no Xvfb and xdotool";
     HostFolder host;
+    host.CopyDialog();
     host.SetTemp(kSquarePoints);
     WriteBytes(host / "mivo.dat", "7\r\n");
     auto started = std::chrono::steady_clock::now();
@@ -401,7 +406,7 @@ TEST(EndToEnd, DialogClosedByTheWindowSystemWritesNothing) {
     EXPECT_EQ(code, 0);
     EXPECT_EQ(host.Temp(), kSquarePoints);
     EXPECT_EQ(ReadBytes(host / "mivo.dat"), "7\r\n");
-    EXPECT_EQ(host.FileCount(), 3);
+    EXPECT_EQ(host.FileCount(), 4);  // mivo, mivo-dialog and the two files as they were
 #endif
 }
 

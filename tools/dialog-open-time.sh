@@ -8,7 +8,7 @@ runs=${2:-5}
 here=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 trap 'kill $xpid 2>/dev/null; rm -rf "$work"' EXIT
-cp "$build/app/mivo" "$work/"
+cp "$build/app/mivo" "$build/app/mivo-dialog" "$work/"
 printf 'hp1 0 0\r\n' > "$work/JWC_TEMP.TXT"
 Xvfb :93 -screen 0 1024x768x24 >/dev/null 2>&1 &
 xpid=$!

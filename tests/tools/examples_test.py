@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """The exchange library as its users get it: installs the build's package into a
-temporary prefix, builds examples/ against it alone, and runs each example as
-the host would, checking the exchange file byte for byte.
+temporary prefix, builds examples/ against it alone, and again with mivo's
+source tree taken in by add_subdirectory (GoogleTest, Google Benchmark and Qt
+kept out of reach), and runs each example as the host would, checking the
+exchange file byte for byte. The installed programs hold no path of the build
+tree.
 
   examples_test.py SOURCE_DIR BUILD_DIR [--toolchain FILE --runner WINE_RUN --exe-suffix .exe]
 """
@@ -45,30 +48,54 @@ def main():
         if headers != expected:
             failures.append(f"installed headers {headers}")
 
+        # The programs as installed, stripped as a packager ships them: no
+        # path of the build tree (a compiled-in place to look for the dialog,
+        # say) may be left in them.
+        runtime = os.path.join(tmp, "runtime")
+        run(["cmake", "--install", a.build, "--prefix", runtime, "--component", "Runtime", "--strip"])
+        marker = os.path.abspath(a.build).encode()
+        for d, _, fs in os.walk(runtime):
+            for f in fs:
+                if marker in open(os.path.join(d, f), "rb").read():
+                    failures.append(f"installed {os.path.relpath(os.path.join(d, f), runtime)} "
+                                    f"holds the build tree's path {marker.decode()}")
+
         build = os.path.join(tmp, "build")
         configure = ["cmake", "-S", os.path.join(a.source, "examples"), "-B", build,
                      f"-DCMAKE_PREFIX_PATH={prefix}", "-DCMAKE_BUILD_TYPE=Release",
                      "-DCMAKE_CXX_FLAGS=-Wall -Wextra -Werror"]
         if a.toolchain:
             # A cross toolchain looks for packages under its own root only.
-            configure += [f"-DCMAKE_TOOLCHAIN_FILE={a.toolchain}",
-                          f"-Dmivo_DIR={os.path.join(prefix, 'lib', 'cmake', 'mivo')}"]
+            cmake_dir = [os.path.join(d) for d, _, fs in os.walk(prefix) if "mivoConfig.cmake" in fs][0]
+            configure += [f"-DCMAKE_TOOLCHAIN_FILE={a.toolchain}", f"-Dmivo_DIR={cmake_dir}"]
         run(configure)
         run(["cmake", "--build", build, "-j2"])
 
+        # The same examples with mivo's tree as a subproject, in a clean folder.
+        sub = os.path.join(tmp, "subproject")
+        configure = ["cmake", "-S", os.path.join(a.source, "examples"), "-B", sub,
+                     f"-DMIVO_SOURCE_DIR={os.path.abspath(a.source)}", "-DCMAKE_BUILD_TYPE=Release",
+                     "-DMIVO_WITH_QT=OFF", "-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON",
+                     "-DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON"]
+        if a.toolchain:
+            configure += [f"-DCMAKE_TOOLCHAIN_FILE={a.toolchain}"]
+        run(configure)
+        run(["cmake", "--build", sub, "-j2", "--target", "total_length", "move_selection"])
+
         # Other build systems: the pkg-config file alone gives the flags.
         if not a.toolchain and shutil.which("pkg-config"):
-            env = dict(os.environ, PKG_CONFIG_PATH=os.path.join(prefix, "lib", "pkgconfig"))
+            pc = [d for d, _, fs in os.walk(prefix) if "mivo.pc" in fs][0]
+            env = dict(os.environ, PKG_CONFIG_PATH=pc)
             flags = run(["pkg-config", "--cflags", "--libs", "mivo"], env=env).stdout.decode().split()
-            run(["c++", os.path.join(a.source, "examples", "total_length", "main.cpp"), "-o",
+            run(["c++", "-std=c++20", os.path.join(a.source, "examples", "total_length", "main.cpp"), "-o",
                  os.path.join(build, "total_length_pc"), *flags])
 
-        def host_run(name, exchange, args=(), read_only=False):
+        def host_run(name, exchange, args=(), read_only=False, built=build):
             """Copies the example into a fresh folder, writes JWC_TEMP.TXT (None:
             no file), runs it; returns (exit code, file bytes or None)."""
             folder = tempfile.mkdtemp(dir=tmp)
             exe = os.path.join(folder, name + a.exe_suffix)
-            shutil.copy(os.path.join(build, name + a.exe_suffix), exe)
+            shutil.copy(os.path.join(built, name + a.exe_suffix), exe)
             temp = os.path.join(folder, "JWC_TEMP.TXT")
             if exchange is not None:
                 with open(temp, "wb") as f:
@@ -93,6 +120,8 @@ def main():
         if os.path.exists(os.path.join(build, "total_length_pc")):
             expect("total_length built with pkg-config", host_run("total_length_pc", lines),
                    (0, BOM + b"cn1\r\nch 0 0 1 0 \"L = 11.000\r\n"))
+        expect("total_length built with mivo as a subproject", host_run("total_length", lines, built=sub),
+               (0, BOM + b"cn1\r\nch 0 0 1 0 \"L = 11.000\r\n"))
         expect("total_length, nothing selected", host_run("total_length", b"hp1 0 0\r\n"),
                (0, b"h#Select lines first.\r\n"))
         expect("total_length, no exchange file", host_run("total_length", None),
