@@ -13,12 +13,6 @@
 
 namespace {
 
-double UsableScale(double s) { return (std::isfinite(s) && s > 0) ? s : 1.0; }
-
-double GroupScale(const TJGdata& jg, int g) {
-    return (g >= 0 && g < 16) ? UsableScale(jg.LGrpScale[size_t(g)]) : 1.0;
-}
-
 constexpr char16_t kTooFewPoints[] = u"最低３点以上指定して下さい。";
 constexpr char16_t kSelfIntersecting[] = u"自己交差しています。再指定して下さい。";
 constexpr char16_t kNoLines[] = u"線を選択して下さい。";
@@ -117,7 +111,13 @@ EllipticArc Scaled(EllipticArc a, double f) {
 
 }  // namespace
 
-double DrawingScale(const TJGdata& jg) { return jg.Zusun ? 1.0 : GroupScale(jg, jg.CurLGrp); }
+double LayerGroupScale(const TJGdata& jg, int group) {
+    if (group < 0 || group >= 16) return 1.0;
+    const double s = jg.LGrpScale[size_t(group)];
+    return (std::isfinite(s) && s > 0) ? s : 1.0;
+}
+
+double DrawingScale(const TJGdata& jg) { return jg.Zusun ? 1.0 : LayerGroupScale(jg, jg.CurLGrp); }
 
 void MeasurePoints(TJGdata& jg, const DrawSettings& st) {
     const double s = DrawingScale(jg);
@@ -146,7 +146,7 @@ Chain ChainFigure(const TJGdata& jg, double s, Boundary& figure) {
     };
     for (int i = 0; i < jg.EntLineN; ++i) {
         const auto& l = jg.EntLine[size_t(i)];
-        const double f = s / GroupScale(jg, l.att.LGrp);
+        const double f = s / LayerGroupScale(jg, l.att.LGrp);
         Element e;
         e.a.x = l.x1 * f, e.a.y = l.y1 * f;
         e.b.x = l.x2 * f, e.b.y = l.y2 * f;
@@ -161,7 +161,7 @@ Chain ChainFigure(const TJGdata& jg, double s, Boundary& figure) {
         if (!arc || WholeEllipse(*arc)) continue;
         Element e;
         e.curved = true;
-        e.arc = Scaled(*arc, s / GroupScale(jg, r.att.LGrp));
+        e.arc = Scaled(*arc, s / LayerGroupScale(jg, r.att.LGrp));
         e.a = ArcStart(e.arc), e.b = ArcEnd(e.arc);
         if (!Finite(e.a) || !Finite(e.b)) continue;
         e.slack = ArcJoinTolerance(e.arc, s);
@@ -209,7 +209,7 @@ Chain ChainFigure(const TJGdata& jg, double s, Boundary& figure) {
                 }
                 const auto arc = ArcOfRecord(r);
                 if (!arc) continue;
-                const EllipticArc whole = Scaled(*arc, s / GroupScale(jg, r.att.LGrp));
+                const EllipticArc whole = Scaled(*arc, s / LayerGroupScale(jg, r.att.LGrp));
                 figure.points = {ArcStart(whole), ArcStart(whole)};
                 figure.arcs = {{0, whole}};
                 return Finite(figure.points[0]) ? Chain::kClosed : Chain::kOpen;
@@ -218,7 +218,7 @@ Chain ChainFigure(const TJGdata& jg, double s, Boundary& figure) {
                 const auto& r = jg.EntCirc[size_t(no.no)];
                 const auto arc = ArcOfRecord(r);
                 if (!arc) continue;
-                const EllipticArc whole = Scaled(*arc, s / GroupScale(jg, r.att.LGrp));
+                const EllipticArc whole = Scaled(*arc, s / LayerGroupScale(jg, r.att.LGrp));
                 figure.points = {ArcStart(whole), ArcStart(whole)};
                 figure.arcs = {{0, whole}};
                 return Finite(figure.points[0]) ? Chain::kClosed : Chain::kOpen;

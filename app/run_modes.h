@@ -41,3 +41,5 @@ bool ChainLines(const TJGdata& jg, double s, std::vector<T1paField>& chain);
 // The drawing scale of a run: 1 with the drawing-size flag, else the current
 // layer group's scale; a scale that is not a positive finite number counts as 1.
 double DrawingScale(const TJGdata& jg);
+// A layer group's scale, by the same rule (1 for a group outside 0..15).
+double LayerGroupScale(const TJGdata& jg, int group);

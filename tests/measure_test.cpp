@@ -10,7 +10,8 @@
 #include "measure/area.h"
 #include "measure/polygon.h"
 #include "measure/triangulate.h"
-#include "tests/reference_triangulate.h"
+#include "tests/polygon_families.h"
+#include "tests/reference_measure.h"
 #include "tests/test_util.h"
 #include "util/text.h"
 
@@ -220,25 +221,6 @@ TEST(AreaAndCentroid, Examples) {
 
 namespace {
 
-// A simple polygon: a star around the origin with random radii and sorted angles.
-std::vector<T1paField> RandomStar(std::mt19937& rng, int n, double size, double cx, double cy,
-                                  bool onGrid = true) {
-    std::uniform_real_distribution<double> u(0, 1);
-    std::vector<double> ang(static_cast<size_t>(n));
-    for (auto& a : ang) a = u(rng) * 2 * kPi;
-    std::sort(ang.begin(), ang.end());
-    std::vector<T1paField> ring;
-    for (double a : ang) {
-        double r = size * (0.2 + 0.8 * u(rng));
-        T1paField p;
-        p.x = cx + (onGrid ? std::round(r * std::cos(a) * 1000) / 1000 : r * std::cos(a));
-        p.y = cy + (onGrid ? std::round(r * std::sin(a) * 1000) / 1000 : r * std::sin(a));
-        ring.push_back(p);
-    }
-    ring.push_back(ring[0]);
-    return ring;
-}
-
 bool SameTriangles(const std::vector<T3pField>& a, int an, const std::vector<T3pField>& b) {
     if (an != int(b.size())) return false;
     for (int i = 0; i < an; ++i)
@@ -254,12 +236,12 @@ TEST(Triangulate, RobustEarTestAgreesWithThePlainSumsOnSmallCoordinates) {
     std::mt19937 rng(2024);
     int compared = 0;
     for (int k = 0; k < 300; ++k) {
-        auto raw = RandomStar(rng, 5 + k % 40, 10, 0, 0);
+        auto raw = families::Star(rng, 5 + k % 40, 10, 0.001);
         std::vector<T1paField> ring;
         int n = PreparePolygon(int(raw.size()), raw, ring, 1);
         ring.resize(size_t(n));
         if (n < 5 || !IsSimplePolygon(n, ring, 1)) continue;
-        auto literal = ReferenceTriangulate(ring, 1, true);
+        auto literal = reference::Triangulate(ring, 1, reference::EarTest::kPlainSums);
         auto t = Triangulate(ring, 1);
         EXPECT_TRUE(SameTriangles(t.triangles, int(t.triangles.size()), literal.triangles))
             << "polygon " << k;
@@ -275,7 +257,7 @@ TEST(Triangulate, CompleteWhereThePlainSumsFail) {
     std::mt19937 rng(7);
     int literalIncomplete = 0;
     for (int k = 0; k < 40; ++k) {
-        auto raw = RandomStar(rng, 25, 1000, 0, 0, false);
+        auto raw = families::Star(rng, 25, 1000, 0);
         std::vector<T1paField> ring;
         int n = PreparePolygon(int(raw.size()), raw, ring, 1);
         ring.resize(size_t(n));
@@ -287,7 +269,9 @@ TEST(Triangulate, CompleteWhereThePlainSumsFail) {
         PolygonCentroid(int(t.triangles.size()), t.triangles, A, X, Y);
         RingCentroid(ring, RA, RX, RY);
         EXPECT_NEAR(A, RA, RA * 1e-12);
-        literalIncomplete += int(ReferenceTriangulate(ring, 1, true).triangles.size()) != n - 3;
+        literalIncomplete +=
+            int(reference::Triangulate(ring, 1, reference::EarTest::kPlainSums).triangles.size()) !=
+            n - 3;
     }
     EXPECT_GT(literalIncomplete, 0);  // the plain sums would report a wrong area
 }
@@ -435,46 +419,6 @@ TEST(MeasureLines, LongChainGrowsAndMeasures) {
     std::erase(number, u',');
     double area = 0.5 * 150 * 1000 * 1000 * std::sin(2 * kPi / 150);
     EXPECT_NEAR(TextToFloat(number), area, 1e-3);
-}
-
-namespace {
-
-// Every triangle, dividing line and remainder the same as the plain reference.
-void ExpectSameAsReference(const std::vector<T1paField>& ring, double s, const std::string& what) {
-    auto ref = ReferenceTriangulate(ring, s, false);
-    auto t = Triangulate(ring, s);
-    ASSERT_EQ(t.triangles.size(), ref.triangles.size()) << what;
-    ASSERT_EQ(t.lines.size(), ref.lines.size()) << what;
-    for (size_t i = 0; i < t.triangles.size(); ++i)
-        ASSERT_EQ(Tri(t.triangles[i]), Tri(ref.triangles[i])) << what << " #" << i;
-    EXPECT_EQ(RingText(t.rest, int(t.rest.size())), RingText(ref.rest, int(ref.rest.size())))
-        << what;
-}
-
-}  // namespace
-
-TEST(Triangulate, CutsTheSameEarsAsRatingEveryVertexEveryPass) {
-    std::mt19937 rng(99);
-    std::uniform_real_distribution<double> u(-1, 1);
-    for (int k = 0; k < 200; ++k) {
-        std::vector<T1paField> ring;
-        if (k % 4 == 3) {
-            // Arbitrary, often self-crossing rings: passes that find no ear.
-            for (int i = 0; i < 8 + k % 13; ++i) {
-                T1paField p;
-                p.x = std::round(u(rng) * 20), p.y = std::round(u(rng) * 20);
-                ring.push_back(p);
-            }
-            ring.push_back(ring[0]);
-        } else {
-            auto raw =
-                RandomStar(rng, 4 + k % 60, k % 2 ? 1000 : 10, k % 3 ? 0 : 2e6, 0, k % 5 == 0);
-            int n = PreparePolygon(int(raw.size()), raw, ring, 1);
-            ring.resize(size_t(n));
-        }
-        if (ring.size() < 4) continue;
-        ExpectSameAsReference(ring, k % 7 ? 1 : 100, "random " + std::to_string(k));
-    }
 }
 
 // Skipping edge pairs whose boxes lie apart changes no answer of the

@@ -16,7 +16,7 @@
 #include "exchange/JwwGaibu.h"
 #include "measure/polygon.h"
 #include "measure/triangulate.h"
-#include "tests/reference_triangulate.h"
+#include "tests/reference_measure.h"
 #include "tests/test_util.h"
 #include "util/text.h"
 
@@ -152,7 +152,7 @@ TEST_P(PolygonRing, SameTrianglesAsTheReference) {
     std::vector<T1paField> ring;
     int k = PreparePolygon(int(g.points.size()), g.points, ring, g.scale);
     ring.resize(size_t(k));
-    auto ref = ReferenceTriangulate(ring, g.scale, false);
+    auto ref = reference::Triangulate(ring, g.scale);
     const auto tris = Triangulate(ring, g.scale, IsSimplePolygon(k, ring, g.scale)).triangles;
     const int tn = int(tris.size());
     ASSERT_EQ(tn, int(ref.triangles.size()));

@@ -1,23 +1,19 @@
 // The measurement's stages as they were before chaining, the simplicity test
-// and the triangulation were made near-linear: straightforward loops, kept as
-// the reference the fast paths must agree with exactly (tests/measure_fast_test.cpp).
+// and the triangulation were made near-linear: straightforward loops, the one
+// reference the fast paths must agree with exactly (tests/measure_fast_test.cpp).
 #pragma once
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "app/run_modes.h"
 #include "exchange/JwwGaibu.h"
 #include "measure/geometry.h"
 #include "measure/polygon.h"
 #include "measure/triangulate.h"
 
 namespace reference {
-
-inline double UsableScale(double s) { return (std::isfinite(s) && s > 0) ? s : 1.0; }
-inline double GroupScale(const TJGdata& jg, int g) {
-    return (g >= 0 && g < 16) ? UsableScale(jg.LGrpScale[size_t(g)]) : 1.0;
-}
 
 // Every pass scans the lines in index order for the first free one that
 // touches the chain's end; at most as many passes as lines.
@@ -33,7 +29,7 @@ inline bool ChainLines(const TJGdata& jg, double s, std::vector<T1paField>& chai
     std::vector<Seg> segs(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         const auto& l = jg.EntLine[size_t(i)];
-        double f = s / GroupScale(jg, l.att.LGrp);
+        double f = s / LayerGroupScale(jg, l.att.LGrp);
         segs[size_t(i)].a.x = l.x1 * f, segs[size_t(i)].a.y = l.y1 * f;
         segs[size_t(i)].b.x = l.x2 * f, segs[size_t(i)].b.y = l.y2 * f;
     }
@@ -96,12 +92,30 @@ inline bool IsSimplePolygon(int k, const std::vector<T1paField>& ring, double s)
     return true;
 }
 
-// Each vertex keeps its conflicting-edge count and triangle between passes;
-// every pass scans every vertex for the smallest valid angle, sums the ring's
-// area and updates every vertex's count after the cut: O(m) a pass.
+// The shoelace sums over absolute coordinates, as plain as they come.
+inline double PlainRingArea(const std::vector<T1paField>& r) {
+    double sum = 0;
+    for (size_t k = 1; k < r.size(); ++k) sum += r[k].x * r[k - 1].y - r[k - 1].x * r[k].y;
+    return std::fabs(sum) * 0.5;
+}
+inline double PlainTriangleArea(const T1paField& a, const T1paField& b, const T1paField& c) {
+    return std::fabs((b.x * a.y - a.x * b.y) + (c.x * b.y - b.x * c.y) + (a.x * c.y - c.x * a.y)) *
+           0.5;
+}
+
+// How a vertex's triangle is judged to lie inside: by the robust test the
+// production code uses, or literally, comparing the triangle's area plus the
+// rest's with the whole ring's as plain sums (which rounding defeats on
+// millimetre coordinates).
+enum class EarTest { kRobust, kPlainSums };
+
+// Every pass scans every vertex for the smallest valid angle. Each vertex
+// keeps its conflicting-edge count and triangle between passes, and every
+// count is updated after a cut: O(m) a pass (O(m²) with the plain sums).
 class QuadraticEarCutter {
 public:
-    QuadraticEarCutter(const std::vector<T1paField>& ring, int k, double s) : s_(s) {
+    QuadraticEarCutter(const std::vector<T1paField>& ring, int k, double s, EarTest test)
+        : s_(s), test_(test) {
         n_ = std::max(k - 1, 0);
         pts_.assign(ring.begin(), ring.begin() + n_);
         prev_.resize(size_t(n_));
@@ -121,21 +135,19 @@ public:
     }
 
     // The pass loop: cut ears until three vertices remain or a pass finds none.
-    void TriangulateRing(std::vector<T2pField>& lines, int& lineCount,
-                         std::vector<T3pField>& triangles, int& triangleCount,
-                         std::vector<T1paField>* rest) {
-        lineCount = triangleCount = 0;
-        if (rest) rest->clear();
+    Triangulation TriangulateRing() {
+        Triangulation t;
         while (alive_ > 3) {
-            if (!CutEar(lines, lineCount, triangles, triangleCount)) {
-                if (rest) *rest = WorkingRing();
-                return;
+            if (!CutEar(t)) {
+                t.rest = WorkingRing();
+                return t;
             }
         }
         if (alive_ == 3) {
             int a = first_, b = next_[size_t(a)], c = next_[size_t(b)];
-            Append(triangles, triangleCount, T3pField{X(a), Y(a), X(b), Y(b), X(c), Y(c)});
+            t.triangles.push_back(T3pField{X(a), Y(a), X(b), Y(b), X(c), Y(c)});
         }
+        return t;
     }
 
 private:
@@ -166,16 +178,29 @@ private:
         blocks_[size_t(v)] = count;
     }
 
+    // The triangle of v lies inside the ring of doubled signed area S.
+    bool Inside(int v, double S, double total) const {
+        if (test_ == EarTest::kRobust) return EarAreaTest(area2_[size_t(v)], S, s_);
+        std::vector<T1paField> without;
+        for (int u = first_;;) {
+            if (u != v) without.push_back(P(u));
+            u = next_[size_t(u)];
+            if (u == first_) break;
+        }
+        without.push_back(without[0]);
+        const double tri = PlainTriangleArea(P(prev_[size_t(v)]), P(v), P(next_[size_t(v)]));
+        return !(std::fabs(tri + PlainRingArea(without) - total) / s_ / s_ > TOL);
+    }
+
     // One pass: rate every vertex, cut the valid ear with the smallest angle.
-    bool CutEar(std::vector<T2pField>& lines, int& lineCount, std::vector<T3pField>& triangles,
-                int& triangleCount) {
+    bool CutEar(Triangulation& t) {
         const double S = RingArea2();
+        const double total = test_ == EarTest::kPlainSums ? PlainRingArea(WorkingRing()) : 0;
         int best = -1;
         double minimum = 360;
         int v = first_;
         do {
-            double a = angleOk_[size_t(v)] && blocks_[size_t(v)] == 0 &&
-                               EarAreaTest(area2_[size_t(v)], S, s_)
+            double a = angleOk_[size_t(v)] && blocks_[size_t(v)] == 0 && Inside(v, S, total)
                            ? std::fabs(angle_[size_t(v)])
                            : 0;
             if (a > TOL && minimum > a) best = v, minimum = a;
@@ -184,8 +209,8 @@ private:
         if (best < 0) return false;
 
         const int b = best, p = prev_[size_t(b)], n = next_[size_t(b)];
-        Append(lines, lineCount, T2pField{X(p), Y(p), X(n), Y(n), 0});
-        Append(triangles, triangleCount, T3pField{X(p), Y(p), X(b), Y(b), X(n), Y(n)});
+        t.lines.push_back(T2pField{X(p), Y(p), X(n), Y(n), 0});
+        t.triangles.push_back(T3pField{X(p), Y(p), X(b), Y(b), X(n), Y(n)});
 
         // Edges p-b and b-n give way to p-n: update every other dividing line.
         for (v = next_[size_t(n)]; v != p; v = next_[size_t(v)])
@@ -222,13 +247,8 @@ private:
         return w;
     }
 
-    template <class T>
-    static void Append(std::vector<T>& list, int& count, const T& item) {
-        if (list.size() <= size_t(count)) list.resize(size_t(count) + 1);
-        list[size_t(count++)] = item;
-    }
-
     double s_;
+    EarTest test_;
     int n_ = 0, alive_ = 0, first_ = 0;
     double margin_ = 0;
     std::vector<T1paField> pts_;
@@ -238,13 +258,10 @@ private:
     std::vector<int> blocks_;  // edges of the ring that conflict with v's dividing line
 };
 
-inline void TriangulateQuadratic(int k, const std::vector<T1paField>& ring, double s,
-                                 std::vector<T2pField>& lines, int& lineCount,
-                                 std::vector<T3pField>& triangles, int& triangleCount,
-                                 std::vector<T1paField>* rest = nullptr) {
-    k = std::clamp(k, 0, int(ring.size()));
-    QuadraticEarCutter cutter(ring, k, s);
-    cutter.TriangulateRing(lines, lineCount, triangles, triangleCount, rest);
+inline Triangulation Triangulate(const std::vector<T1paField>& ring, double s,
+                                 EarTest test = EarTest::kRobust) {
+    QuadraticEarCutter cutter(ring, int(ring.size()), s, test);
+    return cutter.TriangulateRing();
 }
 
 }  // namespace reference

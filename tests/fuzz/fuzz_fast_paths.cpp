@@ -77,13 +77,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CHECK(simple == reference::IsSimplePolygon(k, ring, s));
     if (k < 4) return 0;
 
-    std::vector<T2pField> refLines;
-    std::vector<T3pField> refTris;
-    std::vector<T1paField> refRest;
-    int refLn, refTn;
     const auto [lines, tris, rest] = Triangulate(ring, s, simple);
     const int ln = int(lines.size()), tn = int(tris.size());
-    reference::TriangulateQuadratic(k, ring, s, refLines, refLn, refTris, refTn, &refRest);
+    const auto [refLines, refTris, refRest] = reference::Triangulate(ring, s);
+    const int refLn = int(refLines.size()), refTn = int(refTris.size());
     CHECK(tn == refTn && ln == refLn && rest.size() == refRest.size());
     for (int i = 0; i < tn; ++i) {
         const T3pField &a = tris[size_t(i)], &b = refTris[size_t(i)];
