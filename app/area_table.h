@@ -21,6 +21,9 @@ struct TableSettings {
     int decimals = 3;  // of lengths and coordinates in metres: 2 or 3
     int rounding = 0;  // of the area, to 2 decimals in m²: 0 truncate, 1 half up, 2 none
     int ltp = 2;       // line type of the height lines: a position in the line-type list
+    // Mode 2: measure every closed figure of the selection, inner ones taken
+    // away (false: the one that holds the first selected line).
+    bool allFigures = false;
     bool operator==(const TableSettings&) const = default;
 };
 

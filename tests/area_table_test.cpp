@@ -118,21 +118,23 @@ TEST(AreaTable, SettingsFile) {
     EXPECT_EQ(d.decimals, 3);
     EXPECT_EQ(d.rounding, 0);
     EXPECT_EQ(d.ltp, 2);
-    TableSettings t{2, 2, 1, 5};
+    EXPECT_FALSE(d.allFigures);
+    TableSettings t{2, 2, 1, 5, true};
     ASSERT_TRUE(WriteTableSettings(file, t));
     EXPECT_EQ(ReadBytes(file),
               "\xEF\xBB\xBF"
-              "2\r\n2\r\n1\r\n5\r\n");
+              "2\r\n2\r\n1\r\n5\r\n1\r\n");
     TableSettings back = ReadTableSettings(file);
-    EXPECT_EQ(back.kind, 2);
-    EXPECT_EQ(back.decimals, 2);
-    EXPECT_EQ(back.rounding, 1);
-    EXPECT_EQ(back.ltp, 5);
-    WriteBytes(file, "7\r\nx\r\n9\r\n");  // outside the choices: the defaults
+    EXPECT_EQ(back, t);
+    WriteBytes(file, "7\r\nx\r\n9\r\n3\r\n2\r\n");  // outside the choices: the defaults
     back = ReadTableSettings(file);
     EXPECT_EQ(back.kind, 0);
     EXPECT_EQ(back.decimals, 3);
     EXPECT_EQ(back.rounding, 0);
+    EXPECT_FALSE(back.allFigures);
+    WriteBytes(file, "1\r\n2\r\n1\r\n3\r\n");  // a file of four lines: one figure
+    back = ReadTableSettings(file);
+    EXPECT_EQ(back, (TableSettings{1, 2, 1, 3, false}));
 }
 
 // A run with the table on appends it after the usual output, which stays as it

@@ -183,6 +183,7 @@ TEST_F(DialogFixture, AreaTableChoices) {
     EXPECT_EQ(c.ComboBoxT1.index, 0);  // none
     EXPECT_EQ(c.ComboBoxT2.index, 1);  // 3 decimals
     EXPECT_EQ(c.ComboBoxT3.index, 0);  // truncate
+    EXPECT_FALSE(c.CheckBoxT4);        // one figure
     ASSERT_TRUE(form.Button1Click());
     form.FormClose();
     EXPECT_FALSE(std::filesystem::exists(dir / "mivo.tbl"));
@@ -204,5 +205,17 @@ TEST_F(DialogFixture, AreaTableChoices) {
     c.ComboBoxT3.index = -1;  // no selection: the value stays
     ASSERT_TRUE(form.Button1Click());
     form.FormClose();
-    EXPECT_EQ(ReadBytes(dir / "mivo.tbl"), kBom + "1\r\n2\r\n1\r\n7\r\n");  // line type kept
+    EXPECT_EQ(ReadBytes(dir / "mivo.tbl"), kBom + "1\r\n2\r\n1\r\n7\r\n0\r\n");  // line type kept
+
+    // Every figure: the fifth line.
+    form = TForm1();
+    Open();
+    EXPECT_FALSE(c.CheckBoxT4);
+    c.CheckBoxT4 = true;
+    ASSERT_TRUE(form.Button1Click());
+    form.FormClose();
+    EXPECT_EQ(ReadBytes(dir / "mivo.tbl"), kBom + "1\r\n2\r\n1\r\n7\r\n1\r\n");
+    form = TForm1();
+    Open();
+    EXPECT_TRUE(c.CheckBoxT4);
 }

@@ -93,7 +93,7 @@ DialogView::DialogView(TForm1& form) : QDialog(nullptr), form_(form) {
                    Qt::WindowCloseButtonHint);
     // The area table's group sits below everything else: the window grows by
     // its height and every other control keeps its place.
-    setFixedSize(429, 382 + 60);
+    setFixedSize(429, 382 + 84);
     setWindowIcon(AppIcon());
     QPalette pal = palette();
     pal.setColor(QPalette::Window, kBackground);
@@ -172,7 +172,7 @@ DialogView::DialogView(TForm1& form) : QDialog(nullptr), form_(form) {
     }
     list_ = Make<QListWidget>(panel1, "ListBox1", 295, 11, 129, 302);
 
-    auto* table = Make<QGroupBox>(this, "GroupBoxT", 8, 386, 413, 50);
+    auto* table = Make<QGroupBox>(this, "GroupBoxT", 8, 386, 413, 74);
     table->setTitle(QStringLiteral("求積表"));
     struct TableSpec {
         const char* label;
@@ -187,6 +187,8 @@ DialogView::DialogView(TForm1& form) : QDialog(nullptr), form_(form) {
         Make<QLabel>(table, t.label, t.x, 20, 30, 16)->setText(QString::fromUtf8(t.text));
         tableCombos_[k] = Make<QComboBox>(table, t.combo, t.x + 35, 18, t.w, 24);
     }
+    allFigures_ = Make<QCheckBox>(table, "CheckBoxT4", 15, 48, 380, 17);
+    allFigures_->setText(Q(kAllFiguresText));
     message_ = Make<QLabel>(panel1, "LabelM", 0, 341 - 16, 429, 16);
     message_->setAlignment(Qt::AlignCenter);
 
@@ -201,6 +203,7 @@ DialogView::DialogView(TForm1& form) : QDialog(nullptr), form_(form) {
     setTabOrder(cancel, tableCombos_[0]);
     setTabOrder(tableCombos_[0], tableCombos_[1]);
     setTabOrder(tableCombos_[1], tableCombos_[2]);
+    setTabOrder(tableCombos_[2], allFigures_);
 
     connect(ok_, &QPushButton::clicked, this, [this] {
         Store();
@@ -247,6 +250,7 @@ void DialogView::Load() {
     message_->setText(Q(c.LabelM));
     const DialogControls::Combo* tableBoxes[] = {&c.ComboBoxT1, &c.ComboBoxT2, &c.ComboBoxT3};
     for (int k = 0; k < 3; ++k) tableCombos_[k]->setCurrentIndex(tableBoxes[k]->index);
+    allFigures_->setChecked(c.CheckBoxT4);
 }
 
 void DialogView::Store() {
@@ -267,6 +271,7 @@ void DialogView::Store() {
         list_->currentItem() && list_->currentItem()->isSelected() ? list_->currentRow() : -1;
     DialogControls::Combo* tableBoxes[] = {&c.ComboBoxT1, &c.ComboBoxT2, &c.ComboBoxT3};
     for (int k = 0; k < 3; ++k) tableBoxes[k]->index = tableCombos_[k]->currentIndex();
+    c.CheckBoxT4 = allFigures_->isChecked();
 }
 
 void DialogView::Run(void (TForm1::*handler)()) {

@@ -48,6 +48,7 @@ private:
     bool closed_ = false;
     QComboBox* combos_[6];
     QComboBox* tableCombos_[3];  // the area table: kind, decimals, rounding
+    QCheckBox* allFigures_;      // every closed figure, inner ones taken away
     QCheckBox* checks_[3];
     ClickLabel* swatch_;
     QListWidget* list_;

@@ -33,7 +33,7 @@ std::u16string U(const std::wstring& s) { return std::u16string(s.begin(), s.end
 constexpr COLORREF kBackground = RGB(192, 220, 192);
 // The area table's group sits below everything else: the window is taller by
 // its height and every other control keeps its place.
-constexpr int kClientWidth = 429, kClientHeight = 382 + 60;
+constexpr int kClientWidth = 429, kClientHeight = 382 + 84;
 constexpr int kPanel2Top = 341;
 
 enum class Kind {
@@ -96,6 +96,7 @@ enum : int {
     kComboT2,
     kLabelT3,
     kComboT3,
+    kCheckT4,
 };
 
 constexpr ControlSpec kControls[] = {
@@ -127,13 +128,14 @@ constexpr ControlSpec kControls[] = {
     {kMessage, Kind::Message, nullptr, 0, kPanel2Top - 16, 429, 16},
     {kOk, Kind::DefaultButton, u"ＯＫ (&Y)", 4, kPanel2Top + 4, 85, 35},
     {kCancel, Kind::Button, u"キャンセル (&N)", 100, kPanel2Top + 4, 130, 35},
-    {kGroupT, Kind::Group, u"求積表", 8, 386, 413, 50},
+    {kGroupT, Kind::Group, u"求積表", 8, 386, 413, 74},
     {kLabelT1, Kind::Label, u"種類", 8 + 15, 386 + 20, 30, 16},
     {kComboT1, Kind::List, nullptr, 8 + 50, 386 + 18, 110, 24},
     {kLabelT2, Kind::Label, u"桁数", 8 + 172, 386 + 20, 30, 16},
     {kComboT2, Kind::List, nullptr, 8 + 207, 386 + 18, 50, 24},
     {kLabelT3, Kind::Label, u"端数", 8 + 269, 386 + 20, 30, 16},
     {kComboT3, Kind::List, nullptr, 8 + 304, 386 + 18, 110, 24},
+    {kCheckT4, Kind::Check, kAllFiguresText, 8 + 15, 386 + 48, 380, 17},
 };
 
 constexpr int kComboIds[6] = {kCombo1, kCombo2, kCombo3, kCombo4, kCombo5, kCombo6};
@@ -450,6 +452,7 @@ void Win32Dialog::Load() {
     const DialogControls::Combo* tableBoxes[] = {&c.ComboBoxT1, &c.ComboBoxT2, &c.ComboBoxT3};
     for (int k = 0; k < 3; ++k)
         ::SendMessageW(Item(kTableComboIds[k]), CB_SETCURSEL, WPARAM(tableBoxes[k]->index), 0);
+    ::SendMessageW(Item(kCheckT4), BM_SETCHECK, c.CheckBoxT4 ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 void Win32Dialog::Store() {
@@ -473,6 +476,7 @@ void Win32Dialog::Store() {
     DialogControls::Combo* tableBoxes[] = {&c.ComboBoxT1, &c.ComboBoxT2, &c.ComboBoxT3};
     for (int k = 0; k < 3; ++k)
         tableBoxes[k]->index = int(::SendMessageW(Item(kTableComboIds[k]), CB_GETCURSEL, 0, 0));
+    c.CheckBoxT4 = ::SendMessageW(Item(kCheckT4), BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
 void Win32Dialog::Click(void (TForm1::*handler)()) {
