@@ -187,10 +187,11 @@ AreaTable TriangleTable(const std::vector<T3pField>& tris, int tn, const TableSe
     return table;
 }
 
-AreaTable CoordinateTable(const std::vector<T1paField>& ring, const TableSettings& t,
-                          const std::vector<ArcSegment>& segments) {
-    AreaTable table;
-    table.header = {u"点", u"X", u"Y", u"X(Yn+1－Yn－1)"};
+namespace {
+
+// A closed ring's rows, numbered from `first`; its sum X·(Yn+1 − Yn−1).
+Decimal AddRingRows(AreaTable& table, const std::vector<T1paField>& ring, int first,
+                    const TableSettings& t) {
     const size_t n = ring.size() > 1 ? ring.size() - 1 : 0;  // the closing point repeats the first
     std::vector<Decimal> xs(n), ys(n);
     for (size_t i = 0; i < n; ++i) {
@@ -202,10 +203,41 @@ AreaTable CoordinateTable(const std::vector<T1paField>& ring, const TableSetting
         const Decimal term = xs[i] * (ys[(i + 1) % n] - ys[(i + n - 1) % n]);
         sum = sum + term;
         table.rows.push_back(
-            {IntToText(int(i + 1)), DecimalText(xs[i]), DecimalText(ys[i]), DecimalText(term)});
+            {IntToText(first + int(i)), DecimalText(xs[i]), DecimalText(ys[i]), DecimalText(term)});
     }
-    table.doubledArea = Abs(sum);  // a clockwise ring sums to the negative
+    return sum;
+}
+
+const std::vector<std::u16string> kCoordinateHeader = {u"点", u"X", u"Y", u"X(Yn+1－Yn－1)"};
+
+}  // namespace
+
+AreaTable CoordinateTable(const std::vector<T1paField>& ring, const TableSettings& t,
+                          const std::vector<ArcSegment>& segments) {
+    AreaTable table;
+    table.header = kCoordinateHeader;
+    // A clockwise ring sums to the negative.
+    table.doubledArea = Abs(AddRingRows(table, ring, 1, t));
+    const size_t n = ring.size() > 1 ? ring.size() - 1 : 0;
     const Decimal arcs = AddSegments(table, segments, int(n) + 1, t, VertexNumber);
+    AddFooter(table, u"倍面積", t, u"座標 倍面積", arcs);
+    return table;
+}
+
+AreaTable CoordinateTable(const std::vector<std::vector<T1paField>>& rings, const TableSettings& t,
+                          const std::vector<ArcSegment>& segments) {
+    if (rings.size() == 1) return CoordinateTable(rings[0], t, segments);
+    AreaTable table;
+    table.header = kCoordinateHeader;
+    table.doubledArea = {0, 2 * t.decimals};
+    int next = 1;
+    for (const auto& ring : rings) {
+        const Decimal subtotal = AddRingRows(table, ring, next, t);
+        next += ring.size() > 1 ? int(ring.size()) - 1 : 0;
+        table.rows.push_back({u"小計", u"", u"", DecimalText(subtotal)});
+        table.doubledArea = table.doubledArea + subtotal;
+    }
+    const Decimal arcs = AddSegments(table, segments, next, t, VertexNumber);
     AddFooter(table, u"倍面積", t, u"座標 倍面積", arcs);
     return table;
 }
@@ -234,20 +266,6 @@ TextSize CurrentTextSize(const TJGdata& jg, double s) {
 
 constexpr double kRowHeight = 2.0;  // in text heights
 
-// The figure's upper right: the ring, and the arcs that bulge beyond it.
-struct Extent {
-    double maxX = -HUGE_VAL, maxY = -HUGE_VAL;
-};
-Extent FigureExtent(const Measurement& m) {
-    Extent e;
-    for (const auto& p : m.ring) e.maxX = std::max(e.maxX, p.x), e.maxY = std::max(e.maxY, p.y);
-    for (const auto& seg : m.segments) {
-        const Box b = CurveBox(ArcCurve(seg.arc, seg.from, seg.to));
-        e.maxX = std::max(e.maxX, b.x1), e.maxY = std::max(e.maxY, b.y1);
-    }
-    return e;
-}
-
 // Every number the table rounds lies within the exact arithmetic's range.
 bool WithinTableLimit(const Measurement& m) {
     auto in = [](double v) { return std::fabs(v) < kTableLimitMm; };
@@ -265,14 +283,68 @@ bool WithinTableLimit(const Measurement& m) {
 
 void DrawAreaTable(TJGdata& jg, const TableSettings& t, const Measurement& m, double s, int col,
                    int ltp, int wid) {
+    DrawAreaTable(jg, t, std::span<const Measurement>(&m, 1), s, col, ltp, wid);
+}
+
+namespace {
+
+// The rings a coordinate table lists: one figure's ring as it runs; with
+// holes or several regions, each ring on its own, outer ones turned
+// counter-clockwise and holes clockwise.
+std::vector<std::vector<T1paField>> TableRings(std::span<const Measurement> regions) {
+    if (regions.size() == 1 && regions[0].rings.empty()) return {regions[0].ring};
+    std::vector<std::vector<T1paField>> rings;
+    for (const auto& m : regions) {
+        if (!m.rings.empty()) {
+            rings.insert(rings.end(), m.rings.begin(), m.rings.end());
+        } else if (!m.ring.empty()) {
+            rings.push_back(m.ring);
+            double a2 = 0;
+            for (size_t i = 0; i + 1 < m.ring.size(); ++i)
+                a2 += (m.ring[i].x - m.ring[0].x) * (m.ring[i + 1].y - m.ring[0].y) -
+                      (m.ring[i + 1].x - m.ring[0].x) * (m.ring[i].y - m.ring[0].y);
+            if (a2 < 0) std::reverse(rings.back().begin(), rings.back().end());
+        }
+    }
+    return rings;
+}
+
+}  // namespace
+
+Box RegionsBox(std::span<const Measurement> regions) {
+    Box box{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    auto add = [&](const Box& b) {
+        box = {std::min(box.x0, b.x0), std::min(box.y0, b.y0), std::max(box.x1, b.x1),
+               std::max(box.y1, b.y1)};
+    };
+    for (const auto& m : regions) {
+        for (const auto& p : m.ring) add({p.x, p.y, p.x, p.y});
+        for (const auto& seg : m.segments) add(CurveBox(ArcCurve(seg.arc, seg.from, seg.to)));
+    }
+    return box;
+}
+
+double HostTextHeight(const TJGdata& jg, double s) { return CurrentTextSize(jg, s).h; }
+
+void DrawAreaTable(TJGdata& jg, const TableSettings& t, std::span<const Measurement> regions,
+                   double s, int col, int ltp, int wid) {
     if (t.kind != 1 && t.kind != 2) return;
-    const auto& ring = m.ring;
-    const auto& tris = m.triangulation.triangles;
+    std::vector<T3pField> tris;
+    std::vector<T1paField> centroids;
+    std::vector<ArcSegment> segments;
+    bool complete = true;
+    for (const auto& m : regions) {
+        tris.insert(tris.end(), m.triangulation.triangles.begin(), m.triangulation.triangles.end());
+        centroids.insert(centroids.end(), m.centroids.begin(), m.centroids.end());
+        segments.insert(segments.end(), m.segments.begin(), m.segments.end());
+        complete = complete && m.triangulation.Complete();
+    }
     const int tn = int(tris.size());
-    const bool complete = m.triangulation.Complete();
     const bool triangles = t.kind == 1 && complete;
+    const std::vector<std::vector<T1paField>> rings =
+        triangles ? std::vector<std::vector<T1paField>>{} : TableRings(regions);
     AreaTable table =
-        triangles ? TriangleTable(tris, tn, t, m.segments) : CoordinateTable(ring, t, m.segments);
+        triangles ? TriangleTable(tris, tn, t, segments) : CoordinateTable(rings, t, segments);
     if (t.kind == 1 && !complete)
         table.note = u"三角形に分割しきれないため、座標求積表で示します。";
 
@@ -282,10 +354,12 @@ void DrawAreaTable(TJGdata& jg, const TableSettings& t, const Measurement& m, do
     jg.S_Mjs(0, ts.w / s, ts.h / s, ts.d / s, col, 1);
     jg.S_Mbs(0);
     const double row = kRowHeight * ts.h;
-    if (!WithinTableLimit(m)) {
-        const Extent e = FigureExtent(m);
-        return text(e.maxX + row, e.maxY - row, u"座標が大きすぎるため、求積表を作成できません。");
-    }
+    const Box extent = RegionsBox(regions);
+    bool within = true;
+    for (const auto& m : regions) within = within && WithinTableLimit(m);
+    if (!within)
+        return text(extent.x1 + row, extent.y1 - row,
+                    u"座標が大きすぎるため、求積表を作成できません。");
 
     // In the figure: height lines and triangle numbers, or vertex numbers;
     // then the segments' numbers beside their centroid marks.
@@ -298,21 +372,21 @@ void DrawAreaTable(TJGdata& jg, const TableSettings& t, const Measurement& m, do
             jg.S_Line(bh.apexX, bh.apexY, bh.footX, bh.footY);
         }
         for (int i = 0; i < tn; ++i) {
-            const auto& c = m.centroids[size_t(i)];
+            const auto& c = centroids[size_t(i)];
             text(c.x + ts.w / 2, c.y + ts.h / 4,
                  TriangleNumber(i + 1));  // beside the centroid mark
         }
     } else {
-        for (size_t i = 0; i + 1 < ring.size(); ++i)
-            text(ring[i].x + ts.w / 2, ring[i].y + ts.h / 2, IntToText(int(i + 1)));
+        int number = 1;
+        for (const auto& ring : rings)
+            for (size_t i = 0; i + 1 < ring.size(); ++i)
+                text(ring[i].x + ts.w / 2, ring[i].y + ts.h / 2, IntToText(number++));
     }
     for (size_t k = 0; k < table.segmentRows.size(); ++k) {
-        const auto& c = m.segments[k].centroid;
+        const auto& c = segments[k].centroid;
         text(c.x + ts.w / 2, c.y + ts.h / 4, table.segmentRows[k][0]);
     }
-
-    const Extent extent = FigureExtent(m);
-    const double maxX = extent.maxX, maxY = extent.maxY;
+    const double maxX = extent.x1, maxY = extent.y1;
 
     // The grid: columns as wide as their widest text and a character more.
     std::vector<double> widths(4, 0), segWidths(5, 0);

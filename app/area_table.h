@@ -6,9 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "measure/curves.h"
 #include "measure/fields.h"
 #include "measure/figure.h"
 
@@ -93,9 +95,20 @@ SegmentFigures SegmentRow(const ArcSegment& seg, int decimals);
 
 AreaTable TriangleTable(const std::vector<T3pField>& tris, int tn, const TableSettings& t,
                         const std::vector<ArcSegment>& segments = {});
-// `ring` is closed: its last point repeats the first.
+// `ring` is closed: its last point repeats the first. Its doubled area is
+// the sum's magnitude, whichever way the ring runs.
 AreaTable CoordinateTable(const std::vector<T1paField>& ring, const TableSettings& t,
                           const std::vector<ArcSegment>& segments = {});
+// Several closed rings, each listed by itself with a subtotal, numbered on:
+// outer rings counter-clockwise (their subtotals positive), holes clockwise
+// (negative). The doubled area is the sum of the subtotals.
+AreaTable CoordinateTable(const std::vector<std::vector<T1paField>>& rings, const TableSettings& t,
+                          const std::vector<ArcSegment>& segments = {});
+
+// The box that holds the measured regions, their arcs' bulges included.
+Box RegionsBox(std::span<const Measurement> regions);
+// The height of a text in the host's current style, in drawing units.
+double HostTextHeight(const TJGdata& jg, double s);
 
 // Draws the table after the figure's output: the height lines and numbers of
 // the triangles, or the vertex numbers, and the segments' numbers; then the
@@ -105,3 +118,8 @@ AreaTable CoordinateTable(const std::vector<T1paField>& ring, const TableSetting
 // col, ltp, wid those of the dividing lines.
 void DrawAreaTable(TJGdata& jg, const TableSettings& t, const Measurement& m, double s, int col,
                    int ltp, int wid);
+// One table for several regions: their triangles (or their rings, outer ones
+// positive and holes negative, each with its subtotal) and their segments,
+// numbered on, and the total.
+void DrawAreaTable(TJGdata& jg, const TableSettings& t, std::span<const Measurement> regions,
+                   double s, int col, int ltp, int wid);

@@ -24,28 +24,32 @@ constexpr double kFillDeviation = 0.05;
 
 bool Finite(const T1paField& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
-// The drawing of a measurement; the outline only for indicated points, since
-// selected lines already are one. Arcs add their chords to the dividing
-// lines and their segments' centroids to the triangles'.
-void DrawMeasurement(TJGdata& jg, const DrawSettings& st, const Measurement& m, double s,
-                     bool drawOutline) {
-    switch (m.fault) {
-        case MeasureFault::kNone:
-            break;
-        case MeasureFault::kTooFewPoints:
-            return jg.S_Comment(kTooFewPoints);
-        case MeasureFault::kSelfIntersecting:
-            return jg.S_Comment(kSelfIntersecting);
-        case MeasureFault::kTooLarge:
-            return jg.S_Comment(kTooLarge);
-    }
-    if (!st.chk2) {
-        for (const auto& c : m.centroids)
-            if (!Finite(c)) return jg.S_Comment(kTooLarge);
-        for (const auto& seg : m.segments)
-            if (!Finite(seg.centroid)) return jg.S_Comment(kTooLarge);
-    }
+// The message for a measurement that failed; false when it did not.
+bool Refused(TJGdata& jg, MeasureFault fault) {
+    const char16_t* message = fault == MeasureFault::kTooFewPoints       ? kTooFewPoints
+                              : fault == MeasureFault::kSelfIntersecting ? kSelfIntersecting
+                              : fault == MeasureFault::kTooLarge         ? kTooLarge
+                                                                         : nullptr;
+    if (message) jg.S_Comment(message);
+    return message != nullptr;
+}
 
+// Marks that would not be numbers: the measurement cannot be drawn.
+bool MarksOverflow(const DrawSettings& st, const Measurement& m) {
+    if (st.chk2) return false;
+    for (const auto& c : m.centroids)
+        if (!Finite(c)) return true;
+    for (const auto& seg : m.segments)
+        if (!Finite(seg.centroid)) return true;
+    return false;
+}
+
+// The drawing of one measured region, without the area table; the outline
+// only for indicated points, since selected lines already are one. Arcs add
+// their chords to the dividing lines and their segments' centroids to the
+// triangles'; the bridges to holes are dividing lines too.
+void DrawRegion(TJGdata& jg, const DrawSettings& st, const Measurement& m, double s,
+                bool drawOutline) {
     if (st.chk3) {
         jg.S_SCol(st.scol);
         for (const auto& t : FillTriangles(m, s, kFillDeviation * s))
@@ -63,6 +67,7 @@ void DrawMeasurement(TJGdata& jg, const DrawSettings& st, const Measurement& m, 
         jg.S_Ltp(st.ltp2, 1);
         jg.S_Wid(st.wid2);
         for (const auto& d : m.triangulation.lines) jg.S_Line(d.x1, d.y1, d.x2, d.y2);
+        for (const auto& d : m.bridges) jg.S_Line(d.x1, d.y1, d.x2, d.y2);
         for (const auto& seg : m.segments)
             if (seg.chordShown) jg.S_Line(seg.from.x, seg.from.y, seg.to.x, seg.to.y);
     }
@@ -79,7 +84,34 @@ void DrawMeasurement(TJGdata& jg, const DrawSettings& st, const Measurement& m, 
     jg.S_Mjs(jg.CurMjs, jg.CurMjsW, jg.CurMjsH, jg.CurMjsD, jg.CurMjsC, 0);
     jg.S_Mbs(0);
     jg.S_Text(0, m.cx, m.cy, 1.0, 0.0, FormatFixed(m.area, 4) + u"mm^u2");
+}
+
+void DrawMeasurement(TJGdata& jg, const DrawSettings& st, const Measurement& m, double s,
+                     bool drawOutline) {
+    if (Refused(jg, m.fault)) return;
+    if (MarksOverflow(st, m)) return jg.S_Comment(kTooLarge);
+    DrawRegion(jg, st, m, s, drawOutline);
     DrawAreaTable(jg, st.table, m, s, st.col2, st.ltp2, st.wid2);
+}
+
+// Several regions: each drawn as one is, then their total above them all,
+// where no other text is, and one area table for them all.
+void DrawRegions(TJGdata& jg, const DrawSettings& st, const std::vector<Measurement>& regions,
+                 double s) {
+    double total = 0;
+    for (const auto& m : regions) {
+        if (MarksOverflow(st, m)) return jg.S_Comment(kTooLarge);
+        total += m.area;
+    }
+    const Box box = RegionsBox(regions);
+    if (!std::isfinite(total) || !std::isfinite(box.x0) || !std::isfinite(box.y1))
+        return jg.S_Comment(kTooLarge);
+    for (const auto& m : regions) DrawRegion(jg, st, m, s, false);
+    // Every other text of the output lies below the figures' top, or one text
+    // height above it at most (an area text anchored near the top).
+    jg.S_Text(0, box.x0, box.y1 + 2 * HostTextHeight(jg, s), 1.0, 0.0,
+              u"合計 " + FormatFixed(total, 4) + u"mm^u2");
+    DrawAreaTable(jg, st.table, regions, s, st.col2, st.ltp2, st.wid2);
 }
 
 // An end of a chained element, and how far from it another end may lie and
@@ -133,145 +165,212 @@ void MeasurePoints(TJGdata& jg, const DrawSettings& st) {
     DrawMeasurement(jg, st, MeasureFigure(figure, s), s, true);
 }
 
-Chain ChainFigure(const TJGdata& jg, double s, Boundary& figure) {
-    figure = {};
-    // Lines first, then the arcs that are not whole: a lower number wins, so
-    // a line always wins over an arc.
-    std::vector<Element> elements;
-    elements.reserve(size_t(jg.EntLineN) + size_t(jg.EntArcN));
-    double extent = 0, slack = 0;
-    auto grow = [&](const T1paField& p) {
-        for (double c : {p.x, p.y})
-            if (std::isfinite(c)) extent = std::max(extent, std::fabs(c));
-    };
-    for (int i = 0; i < jg.EntLineN; ++i) {
-        const auto& l = jg.EntLine[size_t(i)];
-        const double f = s / LayerGroupScale(jg, l.att.LGrp);
-        Element e;
-        e.a.x = l.x1 * f, e.a.y = l.y1 * f;
-        e.b.x = l.x2 * f, e.b.y = l.y2 * f;
-        grow(e.a), grow(e.b);
-        elements.push_back(e);
-    }
-    const int lines = int(elements.size());
-    std::vector<int> arcElement(size_t(std::max(jg.EntArcN, 0)), -1);
-    for (int i = 0; i < jg.EntArcN; ++i) {
-        const auto& r = jg.EntArc[size_t(i)];
-        const auto arc = ArcOfRecord(r);
-        if (!arc || WholeEllipse(*arc)) continue;
-        Element e;
-        e.curved = true;
-        e.arc = Scaled(*arc, s / LayerGroupScale(jg, r.att.LGrp));
-        e.a = ArcStart(e.arc), e.b = ArcEnd(e.arc);
-        if (!Finite(e.a) || !Finite(e.b)) continue;
-        e.slack = ArcJoinTolerance(e.arc, s);
-        slack = std::max(slack, e.slack);
-        grow(e.a), grow(e.b);
-        arcElement[size_t(i)] = int(elements.size());
-        elements.push_back(e);
-    }
-    const int n = int(elements.size());
+namespace {
 
-    // The start: line 0; without lines, the first arc or circle in the order list.
-    std::vector<bool> free(size_t(n), true);
-    std::vector<End> chain;
-    auto append = [&](int id, bool forward) {
-        const Element& e = elements[size_t(id)];
-        // Where a line meets an arc, the line's end stands for both: it is the
-        // host's own number, the arc's end one computed from its record.
-        if (!e.curved && chain.back().slack > 0) figure.points.back() = forward ? e.a : e.b;
-        if (e.curved) {
-            figure.arcs.push_back(
-                {int(figure.points.size()) - 1, forward ? e.arc : Reversed(e.arc)});
+// The selected lines and arcs, ready to be chained into figures one after
+// the other: lines first, then the arcs that are not whole, so that a lower
+// number wins and a line always wins over an arc. Whole circles and ellipses
+// are figures by themselves.
+class Chainer {
+public:
+    Chainer(const TJGdata& jg, double s) : jg_(jg), s_(s) {
+        double extent = 0, slack = 0;
+        auto grow = [&](const T1paField& p) {
+            for (double c : {p.x, p.y})
+                if (std::isfinite(c)) extent = std::max(extent, std::fabs(c));
+        };
+        for (int i = 0; i < jg.EntLineN; ++i) {
+            const auto& l = jg.EntLine[size_t(i)];
+            const double f = s / LayerGroupScale(jg, l.att.LGrp);
+            Element e;
+            e.a.x = l.x1 * f, e.a.y = l.y1 * f;
+            e.b.x = l.x2 * f, e.b.y = l.y2 * f;
+            grow(e.a), grow(e.b);
+            elements_.push_back(e);
         }
-        const T1paField& to = forward ? e.b : e.a;
-        chain.push_back({to, e.slack});
-        figure.points.push_back(to);
-        free[size_t(id)] = false;
-    };
-    if (lines > 0) {
-        chain.push_back({elements[0].a, 0});
-        figure.points.push_back(elements[0].a);
-        append(0, true);
-    } else {
-        for (int k = 0; k < jg.EntN && chain.empty(); ++k) {
-            const auto& no = jg.EntNo[size_t(k)];
-            if (no.yn == kEntArc && no.no >= 0 && no.no < jg.EntArcN) {
-                const auto& r = jg.EntArc[size_t(no.no)];
-                const int id = arcElement[size_t(no.no)];
-                if (id >= 0) {
-                    chain.push_back({elements[size_t(id)].a, elements[size_t(id)].slack});
-                    figure.points.push_back(elements[size_t(id)].a);
-                    append(id, true);
-                    // An arc that returns to its start within its tolerance.
-                    if (Joins(chain.back(), chain[0].p, chain[0].slack, s)) return Chain::kClosed;
-                    continue;
-                }
-                const auto arc = ArcOfRecord(r);
-                if (!arc) continue;
-                const EllipticArc whole = Scaled(*arc, s / LayerGroupScale(jg, r.att.LGrp));
-                figure.points = {ArcStart(whole), ArcStart(whole)};
-                figure.arcs = {{0, whole}};
-                return Finite(figure.points[0]) ? Chain::kClosed : Chain::kOpen;
-            }
-            if (no.yn == kEntCirc && no.no >= 0 && no.no < jg.EntCircN) {
-                const auto& r = jg.EntCirc[size_t(no.no)];
-                const auto arc = ArcOfRecord(r);
-                if (!arc) continue;
-                const EllipticArc whole = Scaled(*arc, s / LayerGroupScale(jg, r.att.LGrp));
-                figure.points = {ArcStart(whole), ArcStart(whole)};
-                figure.arcs = {{0, whole}};
-                return Finite(figure.points[0]) ? Chain::kClosed : Chain::kOpen;
-            }
+        lines_ = int(elements_.size());
+        arcElement_.assign(size_t(std::max(jg.EntArcN, 0)), -1);
+        for (int i = 0; i < jg.EntArcN; ++i) {
+            const auto& r = jg.EntArc[size_t(i)];
+            const auto arc = ArcOfRecord(r);
+            if (!arc || WholeEllipse(*arc)) continue;
+            Element e;
+            e.curved = true;
+            e.arc = Scaled(*arc, s / LayerGroupScale(jg, r.att.LGrp));
+            e.a = ArcStart(e.arc), e.b = ArcEnd(e.arc);
+            if (!Finite(e.a) || !Finite(e.b)) continue;
+            e.slack = ArcJoinTolerance(e.arc, s);
+            slack = std::max(slack, e.slack);
+            grow(e.a), grow(e.b);
+            arcElement_[size_t(i)] = int(elements_.size());
+            elements_.push_back(e);
         }
-        if (chain.empty()) return Chain::kNothing;
+        free_.assign(elements_.size(), true);
+
+        // End points filed in square cells at least twice the widest joining
+        // distance wide (and wide enough that cell numbers stay exact), so
+        // that the ends that join a point lie in its cell or the eight around
+        // it. The cells are kept sorted, each with the elements that end in it.
+        cell_ = std::max({4 * TOL * s, 2 * slack, extent * 0x1p-40, 1e-300});
+        ends_.reserve(elements_.size() * 2);
+        for (int i = 0; i < int(elements_.size()); ++i) {
+            const Element& g = elements_[size_t(i)];
+            auto a = Key(g.a), b = Key(g.b);
+            ends_.push_back({a, i});
+            if (b != a) ends_.push_back({b, i});
+        }
+        std::sort(ends_.begin(), ends_.end());
     }
 
-    // End points filed in square cells at least twice the widest joining
-    // distance wide (and wide enough that cell numbers stay exact), so that
-    // the ends that join a point lie in its cell or the eight around it. The
-    // cells are kept sorted, each with the elements that end in it.
-    const double cell = std::max({4 * TOL * s, 2 * slack, extent * 0x1p-40, 1e-300});
-    auto cellOf = [cell](double v) {
-        double c = std::floor(v / cell);
+    // The first figure: from line 0; without lines, from the first arc or
+    // circle in the order list.
+    Chain First(Boundary& figure) {
+        if (lines_ > 0) return From(0, figure, false);
+        for (int k = 0; k < jg_.EntN; ++k) {
+            const auto& no = jg_.EntNo[size_t(k)];
+            if (no.yn == kEntArc && no.no >= 0 && no.no < jg_.EntArcN) {
+                const int id = arcElement_[size_t(no.no)];
+                if (id >= 0) return From(id, figure, true);
+                const auto& r = jg_.EntArc[size_t(no.no)];
+                if (const auto arc = ArcOfRecord(r)) return Whole(*arc, r.att.LGrp, k, figure);
+            }
+            if (no.yn == kEntCirc && no.no >= 0 && no.no < jg_.EntCircN) {
+                const auto& r = jg_.EntCirc[size_t(no.no)];
+                if (const auto arc = ArcOfRecord(r)) return Whole(*arc, r.att.LGrp, k, figure);
+            }
+        }
+        return Chain::kNothing;
+    }
+
+    // Every further figure: from the lowest-numbered free element, again and
+    // again, then every whole circle or ellipse not taken yet. What closes
+    // nothing is left out: its first element, that is; the others may belong
+    // to a figure found later.
+    void Rest(std::vector<Boundary>& figures) {
+        for (int id = 0; id < int(elements_.size()); ++id) {
+            if (!free_[size_t(id)]) continue;
+            Boundary figure;
+            if (From(id, figure, elements_[size_t(id)].curved) == Chain::kClosed)
+                figures.push_back(std::move(figure));
+        }
+        for (int k = 0; k < jg_.EntN; ++k) {
+            if (std::find(wholeTaken_.begin(), wholeTaken_.end(), k) != wholeTaken_.end()) continue;
+            const auto& no = jg_.EntNo[size_t(k)];
+            Boundary figure;
+            std::optional<EllipticArc> arc;
+            int group = 0;
+            if (no.yn == kEntArc && no.no >= 0 && no.no < jg_.EntArcN) {
+                arc = ArcOfRecord(jg_.EntArc[size_t(no.no)]);
+                group = jg_.EntArc[size_t(no.no)].att.LGrp;
+                if (arc && !WholeEllipse(*arc)) arc.reset();
+            } else if (no.yn == kEntCirc && no.no >= 0 && no.no < jg_.EntCircN) {
+                arc = ArcOfRecord(jg_.EntCirc[size_t(no.no)]);
+                group = jg_.EntCirc[size_t(no.no)].att.LGrp;
+            }
+            if (arc && Whole(*arc, group, k, figure) == Chain::kClosed)
+                figures.push_back(std::move(figure));
+        }
+    }
+
+private:
+    using CellKey = std::pair<int64_t, int64_t>;
+    CellKey Key(const T1paField& p) const { return {CellOf(p.x), CellOf(p.y)}; }
+    int64_t CellOf(double v) const {
+        double c = std::floor(v / cell_);
         return std::isfinite(c) ? int64_t(std::clamp(c, -0x1p60, 0x1p60)) : int64_t(0);
-    };
-    auto key = [](int64_t cx, int64_t cy) { return std::pair<int64_t, int64_t>(cx, cy); };
-    std::vector<std::pair<std::pair<int64_t, int64_t>, int>> ends;
-    ends.reserve(size_t(n) * 2);
-    for (int i = 0; i < n; ++i) {
-        if (!free[size_t(i)]) continue;
-        const Element& g = elements[size_t(i)];
-        auto a = key(cellOf(g.a.x), cellOf(g.a.y)), b = key(cellOf(g.b.x), cellOf(g.b.y));
-        ends.push_back({a, i});
-        if (b != a) ends.push_back({b, i});
     }
-    std::sort(ends.begin(), ends.end());
 
-    // Extend the chain's end until it returns to its start or nothing
-    // touches it.
-    for (int taken = 1; taken < n; ++taken) {
-        const End last = chain.back();
-        const int64_t cx = cellOf(last.p.x), cy = cellOf(last.p.y);
-        int best = n;
-        for (int64_t dy = -1; dy <= 1; ++dy)
-            for (int64_t dx = -1; dx <= 1; ++dx) {
-                const auto k = key(cx + dx, cy + dy);
-                auto it = std::lower_bound(ends.begin(), ends.end(), std::pair(k, 0));
-                for (; it != ends.end() && it->first == k; ++it) {
-                    const int i = it->second;
-                    if (i >= best || !free[size_t(i)]) continue;
-                    const Element& g = elements[size_t(i)];
-                    if (Joins(last, g.a, g.slack, s) || Joins(last, g.b, g.slack, s)) best = i;
-                }
-            }
-        if (best == n) return Chain::kOpen;
-        const Element& g = elements[size_t(best)];
-        append(best, Joins(last, g.a, g.slack, s));
-        const End& end = chain.back();
-        if (Joins(end, chain[0].p, chain[0].slack, s)) return Chain::kClosed;
+    Chain Whole(const EllipticArc& arc, int group, int order, Boundary& figure) {
+        wholeTaken_.push_back(order);
+        const EllipticArc whole = Scaled(arc, s_ / LayerGroupScale(jg_, group));
+        figure.points = {ArcStart(whole), ArcStart(whole)};
+        figure.arcs = {{0, whole}};
+        return Finite(figure.points[0]) ? Chain::kClosed : Chain::kOpen;
     }
-    return Chain::kOpen;
+
+    // Chains from element `start` in its own direction. An arc that starts
+    // the chain closes it at once when it returns to its start within its
+    // tolerance. A chain that does not close gives its elements back but the
+    // first.
+    Chain From(int start, Boundary& figure, bool closeAtOnce) {
+        figure = {};
+        std::vector<End> chain;
+        std::vector<int> taken;
+        auto append = [&](int id, bool forward) {
+            const Element& e = elements_[size_t(id)];
+            // Where a line meets an arc, the line's end stands for both: it is
+            // the host's own number, the arc's end one computed from its record.
+            if (!e.curved && chain.back().slack > 0) figure.points.back() = forward ? e.a : e.b;
+            if (e.curved) {
+                figure.arcs.push_back(
+                    {int(figure.points.size()) - 1, forward ? e.arc : Reversed(e.arc)});
+            }
+            const T1paField& to = forward ? e.b : e.a;
+            chain.push_back({to, e.slack});
+            figure.points.push_back(to);
+            free_[size_t(id)] = false;
+            taken.push_back(id);
+        };
+        const Element& first = elements_[size_t(start)];
+        chain.push_back({first.a, first.slack});
+        figure.points.push_back(first.a);
+        append(start, true);
+        if (closeAtOnce && Joins(chain.back(), chain[0].p, chain[0].slack, s_))
+            return Chain::kClosed;
+
+        // Extend the chain's end until it returns to its start or nothing
+        // touches it.
+        const int n = int(elements_.size());
+        for (int count = 1; count < n; ++count) {
+            const End last = chain.back();
+            const CellKey c = Key(last.p);
+            int best = n;
+            for (int64_t dy = -1; dy <= 1; ++dy)
+                for (int64_t dx = -1; dx <= 1; ++dx) {
+                    const CellKey k{c.first + dx, c.second + dy};
+                    auto it = std::lower_bound(ends_.begin(), ends_.end(), std::pair(k, 0));
+                    for (; it != ends_.end() && it->first == k; ++it) {
+                        const int i = it->second;
+                        if (i >= best || !free_[size_t(i)]) continue;
+                        const Element& g = elements_[size_t(i)];
+                        if (Joins(last, g.a, g.slack, s_) || Joins(last, g.b, g.slack, s_))
+                            best = i;
+                    }
+                }
+            if (best == n) break;
+            const Element& g = elements_[size_t(best)];
+            append(best, Joins(last, g.a, g.slack, s_));
+            if (Joins(chain.back(), chain[0].p, chain[0].slack, s_)) return Chain::kClosed;
+        }
+        for (size_t k = 1; k < taken.size(); ++k) free_[size_t(taken[k])] = true;
+        return Chain::kOpen;
+    }
+
+    const TJGdata& jg_;
+    double s_;
+    std::vector<Element> elements_;
+    int lines_ = 0;
+    std::vector<int> arcElement_;  // by arc record: its element, -1 for none
+    std::vector<bool> free_;
+    double cell_ = 1;
+    std::vector<std::pair<CellKey, int>> ends_;
+    std::vector<int> wholeTaken_;  // positions in the order list
+};
+
+}  // namespace
+
+Chain ChainFigure(const TJGdata& jg, double s, Boundary& figure) {
+    return Chainer(jg, s).First(figure);
+}
+
+std::vector<Boundary> ChainFigures(const TJGdata& jg, double s, bool* nothing) {
+    Chainer chainer(jg, s);
+    std::vector<Boundary> figures(1);
+    const Chain first = chainer.First(figures[0]);
+    if (nothing) *nothing = first == Chain::kNothing;
+    if (first != Chain::kClosed) figures.clear();
+    if (first != Chain::kNothing) chainer.Rest(figures);
+    return figures;
 }
 
 bool ChainLines(const TJGdata& jg, double s, std::vector<T1paField>& chain) {
@@ -283,6 +382,16 @@ bool ChainLines(const TJGdata& jg, double s, std::vector<T1paField>& chain) {
 
 void MeasureLines(TJGdata& jg, const DrawSettings& st) {
     const double s = DrawingScale(jg);
+    if (st.table.allFigures) {
+        bool nothing = false;
+        const std::vector<Boundary> figures = ChainFigures(jg, s, &nothing);
+        if (nothing) return jg.S_Comment(kNoLines);
+        if (figures.empty()) return jg.S_Comment(kNotClosed);
+        const Regions r = MeasureFigures(figures, s);
+        if (Refused(jg, r.fault)) return;
+        if (r.regions.size() == 1) return DrawMeasurement(jg, st, r.regions[0], s, false);
+        return DrawRegions(jg, st, r.regions, s);
+    }
     Boundary figure;
     switch (ChainFigure(jg, s, figure)) {
         case Chain::kNothing:

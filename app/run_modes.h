@@ -35,6 +35,11 @@ enum class Chain { kClosed, kOpen, kNothing };
 // first arc or circle in the order list starts it; a whole circle or ellipse
 // is a figure by itself. kNothing: nothing to start with.
 Chain ChainFigure(const TJGdata& jg, double s, Boundary& figure);
+// Every closed figure of the selection: the first by ChainFigure's rule, then
+// again from the lowest-numbered free line or arc until none is left, then
+// every whole circle or ellipse not taken yet. Lines and arcs that close
+// nothing are left out. `nothing`: there was nothing to start with.
+std::vector<Boundary> ChainFigures(const TJGdata& jg, double s, bool* nothing = nullptr);
 // The boundary's points alone: true when it closes.
 bool ChainLines(const TJGdata& jg, double s, std::vector<T1paField>& chain);
 

@@ -60,14 +60,39 @@ struct Measurement {
     std::vector<T1paField> centroids;  // of the triangles
     std::vector<ArcSegment> segments;  // in the boundary's order
     double area = 0, cx = 0, cy = 0;
-    // The boundary with every arc divided where its segment had to be: what
-    // FillTriangles starts from.
-    Boundary divided;
+    // A figure with holes: the rings, each prepared and closed, the outer one
+    // first (counter-clockwise), then the holes (clockwise); the ring above is
+    // them all joined into one by the bridges, which are dividing lines too.
+    std::vector<std::vector<T1paField>> rings;
+    std::vector<T2pField> bridges;
+    // The boundary with every arc divided where its segment had to be, the
+    // outer ring and then the holes: what FillTriangles starts from.
+    std::vector<Boundary> divided;
 };
 
 // `s` is the drawing scale: points coincide when both coordinate differences
 // divided by s are at most TOL.
 Measurement MeasureFigure(const Boundary& boundary, double s);
+
+// Several figures measured together. A figure inside another is a hole in it,
+// one inside a hole an island that counts again (even-odd); each outer figure
+// with its holes is one region, in the order of the figures. Figures that
+// cross, touch or share an edge cannot be told apart: kSelfIntersecting. One
+// figure alone is measured exactly as MeasureFigure measures it.
+struct Regions {
+    MeasureFault fault = MeasureFault::kNone;
+    std::vector<Measurement> regions;
+};
+Regions MeasureFigures(const std::vector<Boundary>& figures, double s);
+
+// Joins the holes (closed rings, clockwise) to the outer ring (closed,
+// counter-clockwise) into one closed ring: each hole, from the one that
+// reaches farthest to the right, by a bridge from its rightmost vertex to a
+// vertex of the ring so far that it sees. The bridges are listed from the
+// outer vertex to the hole's.
+std::vector<T1paField> BridgeHoles(const std::vector<T1paField>& outer,
+                                   std::vector<std::vector<T1paField>> holes,
+                                   std::vector<T2pField>* bridges = nullptr);
 
 // Triangles that cover the figure exactly, for filling it: the ring's
 // triangles and, for each segment that adds, a fan whose outer edges stay

@@ -1,0 +1,178 @@
+// Several figures measured together: finding them, nesting them, joining
+// holes to their outer ring, and the drawing and table of the regions.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/area_table.h"
+#include "app/run_modes.h"
+#include "exchange/JwwGaibu.h"
+#include "measure/figure.h"
+#include "measure/polygon.h"
+#include "tests/region_figures.h"
+#include "tests/test_util.h"
+#include "util/text.h"
+
+namespace {
+
+std::string Drawn(const std::string& records, bool every, int kind = 0) {
+    TJGdata jg;
+    jg.ReadTempData(records);
+    jg.S_Init();
+    DrawSettings st;
+    st.table.allFigures = every;
+    st.table.kind = kind;
+    MeasureLines(jg, st);
+    return BufferedLines(jg);
+}
+
+void ExpectRegion(const Measurement& m, const regions::Region& r, const std::string& what) {
+    const double size = std::sqrt(r.area);
+    EXPECT_NEAR(m.area, r.area, 1e-12 * r.area) << what;
+    EXPECT_NEAR(m.cx, r.cx, 1e-11 * size) << what;
+    EXPECT_NEAR(m.cy, r.cy, 1e-11 * size) << what;
+}
+
+double TriangleArea(const T3pField& t) {
+    return std::fabs((t.x2 - t.x1) * (t.y3 - t.y1) - (t.x3 - t.x1) * (t.y2 - t.y1)) / 2;
+}
+
+}  // namespace
+
+// Every selection with each figure measured, and with the first one alone.
+TEST(Regions, AreasAndCentroids) {
+    for (const auto& sel : regions::Selections()) {
+        TJGdata jg;
+        jg.ReadTempData(regions::HostRecords(sel));
+        const double s = DrawingScale(jg);
+        const Regions r = MeasureFigures(ChainFigures(jg, s), s);
+        if (!sel.message.empty()) {
+            EXPECT_EQ(Drawn(regions::HostRecords(sel), true), "h#" + sel.message) << sel.name;
+        } else {
+            ASSERT_EQ(r.fault, MeasureFault::kNone) << sel.name;
+            ASSERT_EQ(r.regions.size(), sel.every.size()) << sel.name;
+            for (size_t k = 0; k < sel.every.size(); ++k) {
+                ExpectRegion(r.regions[k], sel.every[k], sel.name + " #" + std::to_string(k));
+                // The triangles and the segments make up the region.
+                double sum = 0;
+                for (const auto& t : r.regions[k].triangulation.triangles) sum += TriangleArea(t);
+                for (const auto& seg : r.regions[k].segments) sum += seg.area2 / 2;
+                EXPECT_NEAR(sum, sel.every[k].area, 1e-9 * sel.every[k].area) << sel.name;
+                EXPECT_TRUE(r.regions[k].triangulation.Complete()) << sel.name;
+            }
+        }
+        Boundary first;
+        ASSERT_EQ(ChainFigure(jg, s, first), Chain::kClosed) << sel.name;
+        ExpectRegion(MeasureFigure(first, s), sel.first, sel.name + " (one figure)");
+    }
+}
+
+// One figure, strays or not: the choice changes nothing.
+TEST(Regions, OneFigureIsMeasuredAsBefore) {
+    for (const auto& f : curved::Figures())
+        EXPECT_EQ(Drawn(curved::HostRecords(f), true), Drawn(curved::HostRecords(f), false))
+            << f.name;
+    const auto sel = regions::Selections().back();
+    ASSERT_EQ(sel.name, "leftover lines");
+    for (int kind : {0, 1, 2})
+        EXPECT_EQ(Drawn(regions::HostRecords(sel), true, kind),
+                  Drawn(regions::HostRecords(sel), false, kind));
+    // Nothing closes: the same message either way; nothing at all: the other.
+    EXPECT_EQ(Drawn("0 0 10 0\r\n10 0 10 10\r\n", true), "h#閉図形を選択して下さい。");
+    EXPECT_EQ(Drawn("hp1 0 0\r\n", true), "h#線を選択して下さい。");
+}
+
+// The total stands above every other text, and only with two regions or more.
+TEST(Regions, TheTotalOverlapsNoText) {
+    for (const auto& sel : regions::Selections()) {
+        if (!sel.message.empty()) continue;
+        for (int kind : {0, 1, 2}) {
+            const std::string out = Drawn(regions::HostRecords(sel), true, kind);
+            const size_t total = out.find("\"合計 ");
+            ASSERT_EQ(total != std::string::npos, sel.every.size() > 1) << sel.name;
+            if (total == std::string::npos) continue;
+            auto y = [&](size_t quote) {
+                const size_t start = out.rfind("|ch ", quote) + 4;
+                const std::string words = out.substr(start, quote - start);
+                return std::strtod(words.substr(words.find(' ') + 1).c_str(), nullptr);
+            };
+            const double totalY = y(total);
+            double highest = -HUGE_VAL;
+            for (size_t q = out.find("|ch "); q != std::string::npos; q = out.find("|ch ", q + 1)) {
+                const size_t quote = out.find('"', q);
+                if (quote != total) highest = std::max(highest, y(quote));
+            }
+            // Above the highest other text by more than a text's height (3 mm at 1:100).
+            EXPECT_GT(totalY, highest + 300) << sel.name << " " << kind;
+        }
+    }
+}
+
+// The rings are prepared and tested one by one; the ring they make when
+// joined has the bridge twice and would fail the simplicity test, so it is
+// never prepared or tested, only divided.
+TEST(Regions, BridgesJoinHolesIntoOneRing) {
+    auto ring = [](std::initializer_list<std::pair<double, double>> pts) {
+        std::vector<T1paField> r;
+        for (auto [x, y] : pts) {
+            T1paField p;
+            p.x = x, p.y = y;
+            r.push_back(p);
+        }
+        r.push_back(r[0]);
+        return r;
+    };
+    const auto outer = ring({{0, 0}, {100, 0}, {100, 60}, {0, 60}});
+    const auto hole1 = ring({{60, 20}, {60, 40}, {80, 40}, {80, 20}});  // clockwise
+    const auto hole2 = ring({{10, 10}, {10, 50}, {30, 30}});
+    std::vector<T2pField> bridges;
+    const auto joined = BridgeHoles(outer, {hole2, hole1}, &bridges);
+    EXPECT_EQ(joined.size(), 4u + 4 + 3 + 2 * 2 + 1);
+    ASSERT_EQ(bridges.size(), 2u);
+    EXPECT_EQ(bridges[0].x2, 80);  // the hole farther right first, from its rightmost corner
+    EXPECT_EQ(bridges[1].x2, 30);
+    EXPECT_FALSE(IsSimplePolygon(int(joined.size()), joined, 1));
+    const auto t = Triangulate(joined, 1, false);
+    ASSERT_TRUE(t.Complete());
+    EXPECT_EQ(t.triangles.size(), joined.size() - 3);
+    double area = 0;
+    for (const auto& tri : t.triangles) area += TriangleArea(tri);
+    EXPECT_NEAR(area, 6000 - 400 - 400, 1e-9);
+}
+
+// Solids cover the region and never a hole, a round one included.
+TEST(Regions, SolidsLeaveTheHolesEmpty) {
+    const auto sel = regions::Selections()[2];
+    ASSERT_EQ(sel.name, "stairwell and light well");
+    TJGdata jg;
+    jg.ReadTempData(regions::HostRecords(sel));
+    const double s = DrawingScale(jg);
+    const Regions r = MeasureFigures(ChainFigures(jg, s), s);
+    ASSERT_EQ(r.regions.size(), 1u);
+    double area = 0;
+    for (const auto& t : FillTriangles(r.regions[0], s, 0.05 * s)) {
+        area += TriangleArea(t);
+        const double cx = (t.x1 + t.x2 + t.x3) / 3, cy = (t.y1 + t.y2 + t.y3) / 3;
+        EXPECT_FALSE(cx > 3000 && cx < 6000 && cy > 3000 && cy < 9000) << cx << " " << cy;
+        EXPECT_GE(std::hypot(cx - 14000, cy - 6000), 2000 - 5);
+    }
+    // The well's flattened edge gives up at most 5 mm (0.05 mm at 1:100) along it.
+    EXPECT_NEAR(area, sel.every[0].area, 2 * 3.1416 * 2000 * 5);
+    EXPECT_GE(area, sel.every[0].area);
+}
+
+// The coordinate table lists each ring with its subtotal: the outer one
+// positive, the hole negative, and the total of both.
+TEST(Regions, CoordinateTableByRing) {
+    const auto sel = regions::Selections()[1];
+    ASSERT_EQ(sel.name, "courtyard");
+    const std::string out = Drawn(regions::HostRecords(sel), true, 2);
+    EXPECT_NE(out.find("\"小計|ch "), std::string::npos) << out;
+    EXPECT_NE(out.find("\"480.000000"), std::string::npos);  // 2 × 20 × 12
+    EXPECT_NE(out.find("\"-64.000000"), std::string::npos);  // 2 × 8 × 4, the hole
+    EXPECT_NE(out.find("\"416.000000"), std::string::npos);  // the region
+    EXPECT_NE(out.find("\"208.00m^u2"), std::string::npos);
+    EXPECT_NE(out.find("\"8|"), std::string::npos);  // the hole's corners numbered on
+}
