@@ -92,6 +92,40 @@ void BM_CurvedFigure(benchmark::State& state) {
     state.counters["lines"] = jg->t_MemN;
 }
 
+// n small squares in a grid, every other one with a square hole: the
+// figures, nesting and regions of a selection of many figures.
+std::unique_ptr<TJGdata> ManyFigures(int n) {
+    auto jg = std::make_unique<TJGdata>();
+    for (auto& g : jg->LGrpScale) g = 100;
+    const int side = int(std::ceil(std::sqrt(double(n))));
+    auto square = [&](double x0, double y0, double w) {
+        jg->A_Line(x0, y0, x0 + w, y0);
+        jg->A_Line(x0 + w, y0, x0 + w, y0 + w);
+        jg->A_Line(x0 + w, y0 + w, x0, y0 + w);
+        jg->A_Line(x0, y0 + w, x0, y0);
+    };
+    for (int k = 0; k < n; ++k) {
+        const double x = 1000.0 * (k % side), y = 1000.0 * (k / side);
+        square(x, y, 800);
+        if (k % 2) square(x + 200, y + 200, 400);
+    }
+    return jg;
+}
+
+// Chaining, nesting, measuring and drawing n figures (half of them with a hole).
+void BM_ManyFigures(benchmark::State& state) {
+    auto jg = ManyFigures(int(state.range(0)));
+    DrawSettings st;
+    st.table.allFigures = true;
+    for (auto _ : state) {
+        jg->StopJwwGaibu();
+        jg->S_Init();
+        MeasureLines(*jg, st);
+        benchmark::DoNotOptimize(jg->t_MemN);
+    }
+    state.counters["lines"] = jg->t_MemN;
+}
+
 int Spawn(const std::string& exe, const char* arg) {
     std::vector<char*> argv = {const_cast<char*>(exe.c_str())};
     if (arg) argv.push_back(const_cast<char*>(arg));
@@ -149,6 +183,7 @@ void BM_TrivialExecutable(benchmark::State& state) {
 BENCHMARK(BM_ChainLines)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Triangulate)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CurvedFigure)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ManyFigures)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TrivialExecutable)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ExecutableMode1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_MAIN();

@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "tests/curved_figures.h"
+#include "tests/region_figures.h"
 #include "tests/test_util.h"
 #include "util/platform.h"
 #include "util/text.h"
@@ -911,5 +912,61 @@ TEST(EndToEnd, CurvedFigureCommands) {
             out = out.substr(3);
         }
         ExpectSameCommands(out, expected, bom ? "UTF-8" : "ANSI");
+    }
+}
+
+// ---- Several figures -----------------------------------------------------------------
+
+// Every selection of several figures through the real executable, with the
+// choice on and off and in both encodings: each region's area text at its
+// centroid mark, and their total; or the first figure alone; or the message.
+TEST(EndToEnd, SeveralFigures) {
+    for (const auto& sel : regions::Selections()) {
+        for (bool every : {true, false}) {
+            for (bool bom : {false, true}) {
+                HostFolder host;
+                host.SetTemp((bom ? kBom : "") + regions::HostRecords(sel));
+                WriteBytes(host / "mivo.tbl",
+                           kBom + "0\r\n3\r\n0\r\n2\r\n" + (every ? "1" : "0") + "\r\n");
+                ASSERT_EQ(host.Run({"2"}), 0) << sel.name;
+                const std::string out = host.Temp();
+                const std::string what = sel.name + (every ? " (every figure)" : " (one figure)");
+                if (every && !sel.message.empty()) {
+                    EXPECT_EQ(out, mivo::EncodeLines(
+                                       std::vector<std::u16string>{u"h#" + U16(sel.message)}, bom))
+                        << what;
+                    continue;
+                }
+                const std::vector<regions::Region> expected =
+                    every ? sel.every : std::vector<regions::Region>{sel.first};
+                // The area texts, and the marks at the centroids they stand at.
+                std::vector<std::vector<double>> texts, marks;
+                bool total = false;
+                for (size_t p = 0; (p = out.find("\r\n", p)) != std::string::npos; p += 2) {
+                    const std::string line = out.substr(p + 2, out.find("\r\n", p + 2) - p - 2);
+                    if (line.size() > 7 && line.compare(line.size() - 7, 7, " 1 0 -6") == 0)
+                        marks.push_back(Numbers(line.substr(3)));
+                    if (line.rfind("ch ", 0) != 0 || line.size() < 5 ||
+                        line.compare(line.size() - 5, 5, "mm^u2") != 0)
+                        continue;
+                    // 合計 in UTF-8, or in code page 932.
+                    if (line.find("\"\xE5\x90\x88\xE8\xA8\x88") != std::string::npos ||
+                        line.find("\"\x8D\x87\x8C\x76") != std::string::npos)
+                        total = true;
+                    else
+                        texts.push_back(Numbers(line.substr(3)));
+                }
+                ASSERT_EQ(texts.size(), expected.size()) << what;
+                ASSERT_EQ(marks.size(), expected.size()) << what;
+                EXPECT_EQ(total, expected.size() > 1) << what;
+                for (size_t k = 0; k < expected.size(); ++k) {
+                    const double size = std::sqrt(expected[k].area);
+                    EXPECT_NEAR(texts[k][4], expected[k].area, 1e-4 + 1e-12 * expected[k].area)
+                        << what;
+                    EXPECT_NEAR(marks[k][0], expected[k].cx, 1e-9 * size) << what;
+                    EXPECT_NEAR(marks[k][1], expected[k].cy, 1e-9 * size) << what;
+                }
+            }
+        }
     }
 }
