@@ -1,9 +1,12 @@
 // Mode 2 on mixed lines, arcs, ellipses and circles decoded from the input as
 // a walk: each line or arc starts where the one before ended (an arc's
 // centre is placed so that it does), some lines are listed reversed, some
-// elements are stray. What must hold: the output is one of the messages, or a
-// drawing whose area text states the area of the chained boundary, flattened
-// here by its own formula; no line holds NAN, INF or a line break.
+// elements are stray, and the walk may close and start again elsewhere. With
+// one figure measured, or every figure (inner ones taken away). What must
+// hold: the output is one of the messages, or a drawing whose area text (or
+// total) states the area of the chained figures, flattened here by its own
+// formula and nested even-odd by its own rays; no line holds NAN, INF or a
+// line break.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -41,12 +44,13 @@ Pt OnArc(double cx, double cy, double r, double deg, double he, double ka) {
     return {cx + std::cos(k) * u - std::sin(k) * v, cy + std::sin(k) * u + std::cos(k) * v};
 }
 
-// The chained boundary's area, its arcs cut into `n` chords each, and a bound
-// of what those chords leave out: a·b·|Δ|³/(12n²) per arc. Its perimeter too.
+// A chained boundary's area, its arcs cut into `n` chords each, and a bound
+// of what those chords leave out: a·b·|Δ|³/(12n²) per arc. Its perimeter and
+// its flattened points too.
 constexpr int kChords = 4096;
 void Flattened(const Boundary& b, long double& area, double& leftOut, double& magnitude,
-               double& perimeter) {
-    std::vector<long double> xs, ys;
+               double& perimeter, std::vector<long double>& xs, std::vector<long double>& ys) {
+    xs.clear(), ys.clear();
     size_t arc = 0;
     leftOut = 0, magnitude = 0, perimeter = 0;
     for (size_t i = 0; i < b.points.size(); ++i) {
@@ -78,6 +82,24 @@ void Flattened(const Boundary& b, long double& area, double& leftOut, double& ma
     area = std::fabs(sum) / 2;
 }
 
+// The point lies inside the flattened polygon (a ray to the right crosses it
+// an odd number of times); `clearance` is its distance from the polygon's edges.
+bool Inside(const std::vector<long double>& xs, const std::vector<long double>& ys, long double px,
+            long double py, long double& clearance) {
+    bool in = false;
+    clearance = HUGE_VALL;
+    for (size_t k = 0; k < xs.size(); ++k) {
+        const size_t j = (k + 1) % xs.size();
+        const long double dx = xs[j] - xs[k], dy = ys[j] - ys[k];
+        const long double len2 = dx * dx + dy * dy;
+        long double u = len2 > 0 ? ((px - xs[k]) * dx + (py - ys[k]) * dy) / len2 : 0;
+        u = u < 0 ? 0 : u > 1 ? 1 : u;
+        clearance = std::min(clearance, std::hypot(px - xs[k] - u * dx, py - ys[k] - u * dy));
+        if ((ys[k] > py) != (ys[j] > py) && xs[k] + (py - ys[k]) * dx / dy > px) in = !in;
+    }
+    return in;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -90,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const double unit = kUnits[units & 7], offset = (units & 8) ? 1e7 : 0;
     auto coord = [&] { return offset + in.Short() * unit; };
     auto attr = [&](int group) { return TJwwEntAttr{0, group, 0, 1, 1, 0, 0}; };
-    const Pt start{coord(), coord()};
+    Pt start{coord(), coord()};
     Pt p = start;
     for (int k = 0; k < 400 && in.n >= 3; ++k) {
         const uint8_t kind = in.Byte();
@@ -103,6 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 (kind & 4) ? TJwwEntLine{attr(group), 0, q.x, q.y, p.x, p.y}
                            : TJwwEntLine{attr(group), 0, p.x, p.y, q.x, q.y};
             if (!(kind & 16)) p = q;  // a stray line leaves the walk where it was
+            if ((kind & 3) == 2 && (kind & 8)) start = p = Pt{coord(), coord()};  // a new figure
         } else if (kind & 4) {
             // A whole circle, stray.
             jg.SetEntNo(kEntCirc, jg.EntCircN);
@@ -125,6 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     st.chk1 = flags & 4, st.chk2 = flags & 8, st.chk3 = flags & 16;
     st.table.kind = (flags >> 5) % 3;
     st.table.decimals = (flags & 128) ? 2 : 3;
+    st.table.allFigures = units & 16;
     jg.S_Init();
     MeasureLines(jg, st);
 
@@ -144,41 +168,77 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CHECK(known);
         return 0;
     }
-    // A drawing: find the area text, the first text after the "-6" mark.
-    int markAt = -1;
+    // A drawing: the area text is the first text after a "-6" mark; with
+    // several regions the total stands after the last one.
+    const std::string kTotal = "\"合計 ";
+    std::string text, total;
+    bool marked = false;
     for (int k = 0; k < jg.t_MemN; ++k) {
         const std::string l = Utf16ToUtf8(jg.t_Mem[size_t(k)]);
-        if (l.size() > 7 && l.compare(l.size() - 7, 7, " 1 0 -6") == 0) markAt = k;
+        if (l.size() > 7 && l.compare(l.size() - 7, 7, " 1 0 -6") == 0) marked = true;
+        if (l.find(kTotal) != std::string::npos) {
+            total = l;
+        } else if (marked && text.empty() && l.rfind("ch ", 0) == 0) {
+            text = l;
+        }
     }
-    CHECK(markAt >= 0);
-    std::string text;
-    for (int k = markAt + 1; k < jg.t_MemN && text.empty(); ++k) {
-        const std::string l = Utf16ToUtf8(jg.t_Mem[size_t(k)]);
-        if (l.rfind("ch ", 0) == 0) text = l;
-    }
+    if (!total.empty()) text = total.replace(total.find(kTotal), kTotal.size(), "\"");
     const size_t q = text.find('"');
-    CHECK(q != std::string::npos && text.size() > 5 &&
-          text.compare(text.size() - 5, 5, "mm^u2") == 0);
+    CHECK(q != std::string::npos && text.size() > 5 && text.compare(text.size() - 5, 5, "mm^u2") == 0);
     std::string number;
     for (char c : text.substr(q + 1, text.size() - q - 6))
         if (c != ',') number += c;
     const double printed = std::strtod(number.c_str(), nullptr);
 
     const double s = DrawingScale(jg);
-    Boundary b;
-    CHECK(ChainFigure(jg, s, b) == Chain::kClosed);
-    long double area;
-    double leftOut, magnitude, perimeter, join = 0;
-    Flattened(b, area, leftOut, magnitude, perimeter);
-    for (const auto& a : b.arcs) join = std::max(join, ArcJoinTolerance(a.arc, s));
+    std::vector<Boundary> figures;
+    if (st.table.allFigures) {
+        figures = ChainFigures(jg, s);
+    } else {
+        figures.resize(1);
+        CHECK(ChainFigure(jg, s, figures[0]) == Chain::kClosed);
+    }
+    CHECK(!figures.empty());
+    // Each figure flattened; the figures nested even-odd by rays from a point
+    // of each one's boundary. A point that lies closer to another figure's
+    // flattened edges than the chords may have moved them cannot be placed
+    // for sure: the check is left out.
+    struct Flat {
+        long double area;
+        double leftOut, magnitude, perimeter;
+        std::vector<long double> xs, ys;
+    };
+    std::vector<Flat> flat(figures.size());
+    double join = 0, leftOut = 0, magnitude = 0, perimeter = 0;
+    for (size_t f = 0; f < figures.size(); ++f) {
+        Flattened(figures[f], flat[f].area, flat[f].leftOut, flat[f].magnitude, flat[f].perimeter,
+                  flat[f].xs, flat[f].ys);
+        for (const auto& a : figures[f].arcs) join = std::max(join, ArcJoinTolerance(a.arc, s));
+        leftOut += flat[f].leftOut, magnitude += flat[f].magnitude, perimeter += flat[f].perimeter;
+    }
+    long double net = 0;
+    for (size_t b = 0; b < figures.size(); ++b) {
+        const long double px = (flat[b].xs[0] + flat[b].xs[1 % flat[b].xs.size()]) / 2;
+        const long double py = (flat[b].ys[0] + flat[b].ys[1 % flat[b].ys.size()]) / 2;
+        int depth = 0;
+        for (size_t a = 0; a < figures.size(); ++a) {
+            if (a == b) continue;
+            long double clearance;
+            depth += Inside(flat[a].xs, flat[a].ys, px, py, clearance);
+            if (clearance <= 4 * (flat[a].leftOut + join + 1e-9 * flat[a].magnitude)) return 0;
+        }
+        net += depth % 2 ? -flat[b].area : flat[b].area;
+    }
     // Within the printed precision, the rounding of the sums, the chords
     // left out, the arcs' ends lying anywhere within their joining tolerance
     // of the points they join (a strip that wide along the boundary), and a
     // straight figure's ears judged within TOL·s² each.
     if (std::isfinite(magnitude) && magnitude < 1e300) {
-        const double ears = double(b.points.size()) * 1e-10 * s * s;
-        CHECK(std::fabs(printed - double(area)) <=
-              0.0001 + 1e-9 * magnitude + 2 * leftOut + 4 * join * perimeter + ears);
+        size_t points = 0;
+        for (const auto& f : figures) points += f.points.size();
+        const double ears = double(points) * 1e-10 * s * s;
+        CHECK(std::fabs(printed - double(net)) <=
+              0.0001 * double(figures.size()) + 1e-9 * magnitude + 2 * leftOut + 4 * join * perimeter + ears);
     }
     return 0;
 }
