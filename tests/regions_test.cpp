@@ -69,6 +69,26 @@ TEST(Regions, AreasAndCentroids) {
     }
 }
 
+// Figures that cannot be ordered: crossing, sharing an edge, touching at a
+// point, or lying on each other; also when an arc does it.
+TEST(Regions, FiguresThatMeet) {
+    auto rect = [](double x0, double y0, double x1, double y1) {
+        return regions::HostRecords(regions::Select("", {regions::Rect(x0, y0, x1, y1)}));
+    };
+    auto body = [](const std::string& r) { return r.substr(r.find("lg0\r\n") + 5); };
+    const std::string square = rect(0, 0, 100, 100);
+    for (const std::string& other :
+         {body(rect(50, 50, 150, 150)),       // crossing
+          body(rect(100, 0, 200, 100)),       // sharing an edge
+          body(rect(100, 100, 200, 200)),     // touching at a corner
+          body(rect(0, 0, 100, 100)),         // the same again
+          std::string("ci 150 50 50\r\n"),    // a circle touching a side
+          std::string("ci 50 50 60\r\n")}) {  // a circle through the square
+        EXPECT_EQ(Drawn(square + other, true), "h#自己交差しています。再指定して下さい。") << other;
+        EXPECT_NE(Drawn(square + other, false).find("10000.0000mm^u2"), std::string::npos) << other;
+    }
+}
+
 // One figure, strays or not: the choice changes nothing.
 TEST(Regions, OneFigureIsMeasuredAsBefore) {
     for (const auto& f : curved::Figures())
