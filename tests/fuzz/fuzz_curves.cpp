@@ -184,7 +184,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (!total.empty()) text = total.replace(total.find(kTotal), kTotal.size(), "\"");
     const size_t q = text.find('"');
-    CHECK(q != std::string::npos && text.size() > 5 && text.compare(text.size() - 5, 5, "mm^u2") == 0);
+    CHECK(q != std::string::npos && text.size() > 5 &&
+          text.compare(text.size() - 5, 5, "mm^u2") == 0);
     std::string number;
     for (char c : text.substr(q + 1, text.size() - q - 6))
         if (c != ',') number += c;
@@ -237,8 +238,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         size_t points = 0;
         for (const auto& f : figures) points += f.points.size();
         const double ears = double(points) * 1e-10 * s * s;
-        CHECK(std::fabs(printed - double(net)) <=
-              0.0001 * double(figures.size()) + 1e-9 * magnitude + 2 * leftOut + 4 * join * perimeter + ears);
+        CHECK(std::fabs(printed - double(net)) <= 0.0001 * double(figures.size()) +
+                                                      1e-9 * magnitude + 2 * leftOut +
+                                                      4 * join * perimeter + ears);
     }
     return 0;
 }
