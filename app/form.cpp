@@ -1,5 +1,6 @@
 #include "app/form.h"
 
+#include "app/messages.h"
 #include "app/run_modes.h"
 #include "util/platform.h"
 #include "util/text.h"
@@ -170,7 +171,7 @@ bool TForm1::Button1Click() {
     if (c.ComboBoxT2.index >= 0) d.table.decimals = c.ComboBoxT2.index + 2;
     if (c.ComboBoxT3.index >= 0) d.table.rounding = c.ComboBoxT3.index;
     d.table.allFigures = c.CheckBoxT4;
-    if (JG) JG->S_Comment(u"設定を行いました。");
+    if (JG) JG->S_Comment(message::kSettingsDone);
     OKflag = true;
     closedByOK = true;
     return true;

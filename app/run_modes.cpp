@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "app/messages.h"
 #include "exchange/JwwGaibu.h"
 #include "exchange/arc_record.h"
 #include "measure/area.h"
@@ -13,11 +14,8 @@
 
 namespace {
 
-constexpr char16_t kTooFewPoints[] = u"最低３点以上指定して下さい。";
-constexpr char16_t kSelfIntersecting[] = u"自己交差しています。再指定して下さい。";
-constexpr char16_t kNoLines[] = u"線を選択して下さい。";
-constexpr char16_t kNotClosed[] = u"閉図形を選択して下さい。";
-constexpr char16_t kTooLarge[] = u"数値が大きすぎて計算できません。";
+using message::kNoLines, message::kNotClosed, message::kSelfIntersecting, message::kTooFewPoints,
+    message::kTooLarge;
 
 // How far the filling's outer edges may stray from an arc: 0.05 mm on paper.
 constexpr double kFillDeviation = 0.05;
