@@ -357,6 +357,38 @@ Measurement Fault(MeasureFault f) {
     return m;
 }
 
+// Doubled signed area and first moments of a closed ring about o.
+Moments RingMoments(const std::vector<T1paField>& ring, const T1paField& o) {
+    Moments m;
+    for (size_t i = 0; i + 1 < ring.size(); ++i) {
+        const double x0 = ring[i].x - o.x, y0 = ring[i].y - o.y;
+        const double x1 = ring[i + 1].x - o.x, y1 = ring[i + 1].y - o.y;
+        const double c = x0 * y1 - x1 * y0;
+        m.area += c / 2;
+        m.mx += (x0 + x1) * c / 6;
+        m.my += (y0 + y1) * c / 6;
+    }
+    return m;
+}
+
+// The segments of a ring's arcs, signed by the ring's direction, their
+// moments about o added to `total`.
+void AddSegments(const std::vector<Edge>& ring, const T1paField& o, Moments& total,
+                 std::vector<ArcSegment>& segments) {
+    for (size_t i = 0; i < ring.size(); ++i) {
+        if (!ring[i].curved) continue;
+        const Moments sm = SegmentMoments(ring[i].arc, o.x, o.y);
+        total.area += sm.area, total.mx += sm.mx, total.my += sm.my;
+        ArcSegment seg;
+        seg.arc = ring[i].arc;
+        seg.from = ring[i].from;
+        seg.to = ring[(i + 1) % ring.size()].from;
+        seg.area2 = SegmentArea2(seg.arc);
+        seg.centroid = SegmentCentroid(seg.arc);
+        segments.push_back(seg);
+    }
+}
+
 Measurement MeasureCurved(const Boundary& b, double s) {
     // Coordinates whose products (areas, moments) would overflow cannot be
     // measured: said at once, before any work on them.
@@ -399,27 +431,9 @@ Measurement MeasureCurved(const Boundary& b, double s) {
     // The chord polygon's moments and the segments', about a point of the
     // figure so that far-off coordinates lose nothing.
     const T1paField o = edges[0].from;
-    double area = 0, mx = 0, my = 0;
-    for (size_t i = 0; i + 1 < m.ring.size(); ++i) {
-        const double x0 = m.ring[i].x - o.x, y0 = m.ring[i].y - o.y;
-        const double x1 = m.ring[i + 1].x - o.x, y1 = m.ring[i + 1].y - o.y;
-        const double c = x0 * y1 - x1 * y0;
-        area += c / 2;
-        mx += (x0 + x1) * c / 6;
-        my += (y0 + y1) * c / 6;
-    }
-    for (size_t i = 0; i < edges.size(); ++i) {
-        if (!edges[i].curved) continue;
-        const Moments sm = SegmentMoments(edges[i].arc, o.x, o.y);
-        area += sm.area, mx += sm.mx, my += sm.my;
-        ArcSegment seg;
-        seg.arc = edges[i].arc;
-        seg.from = edges[i].from;
-        seg.to = edges[(i + 1) % edges.size()].from;
-        seg.area2 = SegmentArea2(seg.arc);
-        seg.centroid = SegmentCentroid(seg.arc);
-        m.segments.push_back(seg);
-    }
+    Moments total = RingMoments(m.ring, o);
+    AddSegments(edges, o, total, m.segments);
+    const double area = total.area, mx = total.mx, my = total.my;
     if (!std::isfinite(area) || !std::isfinite(mx) || !std::isfinite(my))
         return Fault(MeasureFault::kTooLarge);
     if (std::fabs(area) <= TOL * s * s) return Fault(MeasureFault::kTooFewPoints);
@@ -471,20 +485,6 @@ std::vector<T1paField> PreparedRing(const std::vector<Edge>& edges, double s) {
     return ring;
 }
 
-// Doubled signed area and first moments of a closed ring about o.
-Moments RingMoments(const std::vector<T1paField>& ring, const T1paField& o) {
-    Moments m;
-    for (size_t i = 0; i + 1 < ring.size(); ++i) {
-        const double x0 = ring[i].x - o.x, y0 = ring[i].y - o.y;
-        const double x1 = ring[i + 1].x - o.x, y1 = ring[i + 1].y - o.y;
-        const double c = x0 * y1 - x1 * y0;
-        m.area += c / 2;
-        m.mx += (x0 + x1) * c / 6;
-        m.my += (y0 + y1) * c / 6;
-    }
-    return m;
-}
-
 // An outer ring (edges[0]) and its holes, already checked one by one and
 // against each other.
 Measurement MeasureWithHoles(Rings rings, double s, double tol) {
@@ -517,27 +517,17 @@ Measurement MeasureWithHoles(Rings rings, double s, double tol) {
     m.centroids = TriangleCentroids(m.triangulation.triangles);
 
     const T1paField o = m.rings[0][0];
-    double area = 0, mx = 0, my = 0;
+    Moments total;
     for (const auto& ring : m.rings) {
         const Moments rm = RingMoments(ring, o);
-        area += rm.area, mx += rm.mx, my += rm.my;
+        total.area += rm.area, total.mx += rm.mx, total.my += rm.my;
     }
     std::vector<Edge> all;
     for (const auto& ring : rings) {
-        for (size_t i = 0; i < ring.size(); ++i) {
-            if (!ring[i].curved) continue;
-            const Moments sm = SegmentMoments(ring[i].arc, o.x, o.y);
-            area += sm.area, mx += sm.mx, my += sm.my;
-            ArcSegment seg;
-            seg.arc = ring[i].arc;
-            seg.from = ring[i].from;
-            seg.to = ring[(i + 1) % ring.size()].from;
-            seg.area2 = SegmentArea2(seg.arc);  // the rings' directions give the signs
-            seg.centroid = SegmentCentroid(seg.arc);
-            m.segments.push_back(seg);
-        }
+        AddSegments(ring, o, total, m.segments);  // the rings' directions give the signs
         all.insert(all.end(), ring.begin(), ring.end());
     }
+    const double area = total.area, mx = total.mx, my = total.my;
     if (!std::isfinite(area) || !std::isfinite(mx) || !std::isfinite(my))
         return Fault(MeasureFault::kTooLarge);
     if (area <= TOL * s * s) return Fault(MeasureFault::kTooFewPoints);
