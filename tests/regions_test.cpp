@@ -85,7 +85,9 @@ TEST(Regions, FiguresThatMeet) {
           std::string("ci 150 50 50\r\n"),    // a circle touching a side
           std::string("ci 50 50 60\r\n")}) {  // a circle through the square
         EXPECT_EQ(Drawn(square + other, true), "h#自己交差しています。再指定して下さい。") << other;
-        EXPECT_NE(Drawn(square + other, false).find("10000.0000mm^u2"), std::string::npos) << other;
+        std::string one = Drawn(square + other, false);
+        std::erase(one, ',');  // the user's thousands separator
+        EXPECT_NE(one.find("\"10000.0000mm^u2"), std::string::npos) << other;
     }
 }
 
