@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
+#include <set>
 
 #include "measure/geometry.h"
 #include "measure/segment_grid.h"
@@ -16,6 +18,136 @@ double Dir(const T1paField& from, const T1paField& to) {
 bool CollinearTurn(double aOld, double aNew) {
     double d = NormalizeDeg(aNew - aOld);
     return std::fabs(d) <= TOL || std::fabs(d - 360) <= TOL || std::fabs(d - 180) <= TOL;
+}
+
+// Sign of the turn a -> b -> c: 1 to the left, -1 to the right, 0 when
+// rounding may hide it (Shewchuk's first error bound for the determinant).
+int Turn(const T1paField& a, const T1paField& b, const T1paField& c) {
+    const double l = (b.x - a.x) * (c.y - a.y), r = (b.y - a.y) * (c.x - a.x);
+    const double det = l - r, bound = (3 + 16 * 0x1p-53) * 0x1p-53 * (std::fabs(l) + std::fabs(r));
+    return det > bound ? 1 : det < -bound ? -1 : 0;
+}
+
+bool SweepBefore(const T1paField& p, const T1paField& q) {
+    return p.x < q.x || (p.x == q.x && p.y < q.y);
+}
+
+// Whether two edges of a ring cross, by a sweep over its vertices in (x, y)
+// order that keeps the edges the sweep line meets, bottom to top, and tests
+// every pair that becomes adjacent there (Shamos and Hoey): the pair of the
+// leftmost crossing is adjacent just before it. The ring must keep every
+// vertex clear of the edges that do not end at it, so that edges meet only
+// where they cross. Only turns of a point about an edge are computed: a turn
+// that rounding hides leaves the answer open.
+class CrossingSweep {
+public:
+    CrossingSweep(const std::vector<T1paField>& ring, int m)
+        : ring_(ring), m_(m), edges_(Below{this}) {}
+
+    // True when no two edges cross; false when two may.
+    bool NoCrossing() {
+        std::vector<int> order(size_t(m_), 0);
+        for (int v = 0; v < m_; ++v) order[size_t(v)] = v;
+        std::sort(order.begin(), order.end(),
+                  [&](int a, int b) { return SweepBefore(P(a), P(b)); });
+        at_.resize(size_t(m_));
+        for (int v : order) {
+            const int in = (v + m_ - 1) % m_, out = v;  // the edges in -> v and v -> next
+            for (int e : {in, out})
+                if (End(e) == v && !Remove(e)) return false;
+            for (int e : {in, out})
+                if (Start(e) == v && !Add(e)) return false;
+        }
+        return true;
+    }
+
+private:
+    struct Below {
+        CrossingSweep* sweep;
+        bool operator()(int a, int b) const { return sweep->EdgeBelow(a, b); }
+    };
+    using Edges = std::set<int, Below>;
+
+    const T1paField& P(int v) const { return ring_[size_t(v)]; }
+    int Next(int e) const { return (e + 1) % m_; }
+    // An edge's ends in sweep order.
+    int Start(int e) const { return SweepBefore(P(Next(e)), P(e)) ? Next(e) : e; }
+    int End(int e) const { return Start(e) == e ? Next(e) : e; }
+
+    // Edge a lies below edge b where the sweep line meets both: decided by
+    // the later start's turn about the other edge.
+    bool EdgeBelow(int a, int b) {
+        if (a == b) return false;
+        const int a0 = Start(a), b0 = Start(b);
+        int t;
+        if (a0 == b0) {
+            t = Turn(P(a0), P(End(a)), P(End(b)));
+        } else if (SweepBefore(P(b0), P(a0))) {
+            t = -Turn(P(b0), P(End(b)), P(a0));
+        } else {
+            t = Turn(P(a0), P(End(a)), P(b0));
+        }
+        if (t == 0) open_ = true;
+        return t > 0;
+    }
+
+    // Edges a and b surely do not cross (neighbours in the ring meet only at
+    // their common vertex).
+    bool Clear(int a, int b) const {
+        if (Next(a) == b || Next(b) == a) return true;
+        const T1paField &a0 = P(a), &a1 = P(Next(a)), &b0 = P(b), &b1 = P(Next(b));
+        const int t1 = Turn(a0, a1, b0), t2 = Turn(a0, a1, b1);
+        const int t3 = Turn(b0, b1, a0), t4 = Turn(b0, b1, a1);
+        if (t1 && t2 && t3 && t4) return t1 == t2 || t3 == t4;
+        return SegmentsApart(a0, a1, b0, b1, 0);
+    }
+
+    bool Add(int e) {
+        const auto [it, added] = edges_.insert(e);
+        if (!added || open_) return false;
+        at_[size_t(e)] = it;
+        if (it != edges_.begin() && !Clear(*std::prev(it), e)) return false;
+        return std::next(it) == edges_.end() || Clear(e, *std::next(it));
+    }
+
+    bool Remove(int e) {
+        const auto it = at_[size_t(e)];
+        const auto after = edges_.erase(it);
+        if (after == edges_.begin() || after == edges_.end()) return true;
+        return Clear(*std::prev(after), *after);
+    }
+
+    const std::vector<T1paField>& ring_;
+    int m_;
+    bool open_ = false;
+    Edges edges_;
+    std::vector<Edges::iterator> at_;
+};
+
+// True only when no two edges of the closed ring (k entries) that do not
+// share a vertex come within `near` of each other: every vertex keeps
+// farther than that from the edges that do not end at it (the grid holds
+// the edges), and no two edges cross. Two edges that do not meet come
+// nearest at an end of one of them.
+bool ClearlySimple(const std::vector<T1paField>& ring, int k, SegmentGrid& grid, double near) {
+    const int m = k - 1;
+    if (ring[size_t(m)].x != ring[0].x || ring[size_t(m)].y != ring[0].y) return false;
+    for (int v = 0; v < m; ++v) {
+        const T1paField& q = ring[size_t(v)];
+        // Far inside the range where squares and turns stay finite.
+        if (!(std::fabs(q.x) < 1e100 && std::fabs(q.y) < 1e100)) return false;
+    }
+    if (!(near < 1e100)) return false;
+    for (int v = 0; v < m; ++v) {
+        const T1paField& q = ring[size_t(v)];
+        bool clear = true;
+        grid.QueryBox(q.x - near, q.y - near, q.x + near, q.y + near, [&](int e) {
+            if (clear && e != v && (e + 1) % m != v)
+                clear = !NearSegment(q, ring[size_t(e)], ring[size_t(e + 1)], near);
+        });
+        if (!clear) return false;
+    }
+    return CrossingSweep(ring, m).NoCrossing();
 }
 
 }  // namespace
@@ -91,6 +223,14 @@ double SegmentFilterMargin(const std::vector<T1paField>& ring, int k, double s) 
     return 4 * TOL * (1 + s) + 1e-6 * (1 + extent);
 }
 
+bool NearSegment(const T1paField& q, const T1paField& a, const T1paField& b, double d) {
+    const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+    double t = len2 > 0 ? ((q.x - a.x) * dx + (q.y - a.y) * dy) / len2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    const double ex = q.x - (a.x + t * dx), ey = q.y - (a.y + t * dy);
+    return ex * ex + ey * ey <= d * d * (1 + 1e-9);
+}
+
 bool SegmentsApart(const T1paField& a, const T1paField& b, const T1paField& c, const T1paField& d,
                    double margin) {
     return std::min(a.x, b.x) > std::max(c.x, d.x) + margin ||
@@ -120,6 +260,18 @@ bool IsSimplePolygon(int k, const std::vector<T1paField>& ring, double s) {
     // Only edges that share a cell of the grid can come near each other.
     SegmentGrid grid(ring, k - 1, margin);
     for (int j = 0; j + 1 < k; ++j) grid.Insert(j, ring[size_t(j)], ring[size_t(j + 1)]);
+    // Edges the tests below find in conflict come within the margin of each
+    // other, or within the reach of rounding on an intersection point (see
+    // SegmentGrid); a ring whose edges all keep well beyond that is simple.
+    // Where a vertex comes that near, the pairs are tested one by one.
+    double extent = 0, reach = margin;
+    for (int j = 0; j < k; ++j)
+        extent = std::max({extent, std::fabs(ring[size_t(j)].x), std::fabs(ring[size_t(j)].y)});
+    for (int j = 0; j + 1 < k; ++j)
+        reach =
+            std::max(reach, IntersectionReach(ring[size_t(j + 1)].x - ring[size_t(j)].x,
+                                              ring[size_t(j + 1)].y - ring[size_t(j)].y, extent));
+    if (ClearlySimple(ring, k, grid, 4 * reach)) return true;
     for (int i = 0; i <= k - 3; ++i) {
         const T1paField& a = ring[size_t(i)];
         const T1paField& b = ring[size_t(i + 1)];

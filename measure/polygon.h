@@ -35,3 +35,5 @@ bool EdgesConflict(const T1paField& a, const T1paField& b, const T1paField& c, c
 double SegmentFilterMargin(const std::vector<T1paField>& ring, int k, double s);
 bool SegmentsApart(const T1paField& a, const T1paField& b, const T1paField& c, const T1paField& d,
                    double margin);
+// q lies within d of the segment a-b, or within rounding of that.
+bool NearSegment(const T1paField& q, const T1paField& a, const T1paField& b, double d);

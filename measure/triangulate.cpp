@@ -76,20 +76,6 @@ double AreaSumError(int m, double w, double h) {
     return 2 * gamma * 2 * std::max(m - 2, 0) * w * h + 1e-290;
 }
 
-// Squared distance from q to the segment a-b.
-double SegmentDistance2(const T1paField& q, const T1paField& a, const T1paField& b) {
-    const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
-    double t = len2 > 0 ? ((q.x - a.x) * dx + (q.y - a.y) * dy) / len2 : 0;
-    t = std::clamp(t, 0.0, 1.0);
-    const double ex = q.x - (a.x + t * dx), ey = q.y - (a.y + t * dy);
-    return ex * ex + ey * ey;
-}
-
-// q lies within d of the segment a-b, with room for rounding.
-bool NearSegment(const T1paField& q, const T1paField& a, const T1paField& b, double d) {
-    return SegmentDistance2(q, a, b) <= d * d * (1 + 1e-9);
-}
-
 // The triangle a-b-c widened by d (a segment, when c is b): which points and
 // which boxes lie in it, or near enough. Points: a superset of those within d,
 // rounding included. Boxes: false only for a box surely farther than d.
@@ -103,6 +89,7 @@ public:
         for (int i = 0; i < 3; ++i) {
             const T1paField &u = *corner_[i], &w = *corner_[(i + 1) % 3];
             length_[i] = std::sqrt((w.x - u.x) * (w.x - u.x) + (w.y - u.y) * (w.y - u.y));
+            nx_[i] = -sign_ * (w.y - u.y), ny_[i] = sign_ * (w.x - u.x);
         }
         x0_ = std::min({a.x, b.x, c.x}) - 2 * d, x1_ = std::max({a.x, b.x, c.x}) + 2 * d;
         y0_ = std::min({a.y, b.y, c.y}) - 2 * d, y1_ = std::max({a.y, b.y, c.y}) + 2 * d;
@@ -126,6 +113,24 @@ public:
 
     bool MayHold(double bx0, double by0, double bx1, double by1) const {
         if (!MayHoldBox(bx0, by0, bx1, by1)) return false;
+        if (flat_) return MayHoldFlat(bx0, by0, bx1, by1);
+        // The box lies beyond a side's widened line when its corner deepest
+        // inside does, the largest reach of its corners allowed.
+        const double cx = (bx0 + bx1) / 2, cy = (by0 + by1) / 2;
+        const double hw = (bx1 - bx0) / 2, hh = (by1 - by0) / 2;
+        for (int i = 0; i < 3; ++i) {
+            const T1paField& u = *corner_[i];
+            const double deepest =
+                Side(i, cx, cy) + std::fabs(nx_[i]) * hw + std::fabs(ny_[i]) * hh;
+            const double far = std::max(std::fabs(bx0 - u.x), std::fabs(bx1 - u.x)) +
+                               std::max(std::fabs(by0 - u.y), std::fabs(by1 - u.y));
+            if (deepest < -(d_ * length_[i] + 1e-12 * length_[i] * (far + d_))) return false;
+        }
+        return true;
+    }
+
+private:
+    bool MayHoldFlat(double bx0, double by0, double bx1, double by1) const {
         const double xs[2] = {bx0, bx1}, ys[2] = {by0, by1};
         for (int i = 0; i < 3; ++i) {
             // All four corners beyond one side's widened line (for a segment,
@@ -138,17 +143,16 @@ public:
                     allOut = allOut && side < -reach;
                     allIn = allIn && side > reach;
                 }
-            if (allOut || (flat_ && allIn)) return false;
+            if (allOut || allIn) return false;
         }
         return true;
     }
 
-private:
     // The signed distance of (x, y) from side i, times the side's length,
     // positive inwards; for a flat triangle the sign is arbitrary.
     double Side(int i, double x, double y) const {
-        const T1paField &u = *corner_[i], &w = *corner_[(i + 1) % 3];
-        return sign_ * ((w.x - u.x) * (y - u.y) - (x - u.x) * (w.y - u.y));
+        const T1paField& u = *corner_[i];
+        return ny_[i] * (y - u.y) + nx_[i] * (x - u.x);
     }
     double Reach(int i, double x, double y) const {
         const T1paField& u = *corner_[i];
@@ -158,6 +162,7 @@ private:
 
     const T1paField* corner_[3];
     double d_, length_[3] = {0, 0, 0};
+    double nx_[3] = {0, 0, 0}, ny_[3] = {0, 0, 0};  // side i's inward normal, its length long
     double sign_ = 1, x0_ = 0, y0_ = 0, x1_ = 0, y1_ = 0;
     bool flat_ = false;
 };
@@ -171,10 +176,13 @@ public:
         ids_.resize(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i) ids_[size_t(i)] = i;
         if (n > 0) Build(0, n);
+        // The points again in the leaves' order: a leaf reads one run of memory.
+        at_.reserve(size_t(n));
+        for (int id : ids_) at_.push_back(pts_[size_t(id)]);
     }
 
-    // Every point in a leaf that the triangle (widened) may reach, until
-    // visit answers true.
+    // Every point in a leaf that the triangle (widened) may reach, as
+    // visit(index, point), until visit answers true.
     template <class F>
     void ForEachNear(const NearTriangle& tri, F&& visit) const {
         if (nodes_.empty()) return;
@@ -190,7 +198,7 @@ public:
                 continue;
             if (node.left < 0) {
                 for (int i = node.lo; i < node.hi; ++i)
-                    if (visit(ids_[size_t(i)])) return;
+                    if (visit(ids_[size_t(i)], at_[size_t(i)])) return;
             } else {
                 stack[top++] = node.left;
                 stack[top++] = node.right;
@@ -231,6 +239,7 @@ private:
 
     const std::vector<T1paField>& pts_;
     std::vector<int> ids_;
+    std::vector<T1paField> at_;  // pts_[ids_[i]]
     std::vector<Node> nodes_;
 };
 
@@ -355,10 +364,11 @@ private:
         for (int e = 0; e < n_; ++e) {
             const int f = next_[size_t(e)];
             bool clear = true;
-            tree_->ForEachNear(NearTriangle(P(e), P(f), P(f), 3 * margin_), [&](int q) {
-                clear = q == e || q == f || !NearSegment(P(q), P(e), P(f), 3 * margin_);
-                return !clear;
-            });
+            tree_->ForEachNear(
+                NearTriangle(P(e), P(f), P(f), 3 * margin_), [&](int q, const T1paField& at) {
+                    clear = q == e || q == f || !NearSegment(at, P(e), P(f), 3 * margin_);
+                    return !clear;
+                });
             if (!clear || Steep(e, f)) return false;
         }
         witness_.assign(size_t(n_), -1);
@@ -400,8 +410,8 @@ private:
             return true;
         };
         bool blocked = false;
-        tree_->ForEachNear(tri, [&](int q) {
-            if (!Alive(q) || !tri(P(q))) return false;
+        tree_->ForEachNear(tri, [&](int q, const T1paField& at) {
+            if (!tri(at) || !Alive(q)) return false;
             near.push_back(q);
             blocked = conflicts(prev_[size_t(q)]) || conflicts(q);
             return blocked;

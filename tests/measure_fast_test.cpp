@@ -119,6 +119,36 @@ TEST(FastPaths, DegenerateFamilies) {
     }
 }
 
+// A tooth of a comb leant over until its tip comes within d of the next
+// tooth: from clearly apart, through the tolerances, to crossing it. A ring
+// whose vertices all keep clear of the other edges is judged by a sweep; one
+// that comes near goes to the pairwise tests. Both must give the verdict the
+// pairwise loop gives.
+TEST(FastPaths, SimplicityNearTheTolerances) {
+    for (double origin : {0.0, 1e6})
+        for (double s : {1.0, 100.0})
+            for (double turn : {0.0, 0.5}) {
+                auto comb = Comb(12, 100, origin);
+                const double margin = SegmentFilterMargin(comb, int(comb.size()), s);
+                for (double d : {1.0, 1e-3, 10 * margin, 4 * margin, 2 * margin, margin, margin / 2,
+                                 2 * TOL * s, TOL * s, TOL * s / 2, 0.0, -TOL, -1e-6, -1e-3}) {
+                    auto ring = comb;
+                    ring[19].x = ring[22].x - d;  // tooth 4's tip, toward tooth 5's left edge
+                    for (auto& p : ring) {
+                        const double x = p.x - origin, y = p.y;
+                        p.x = origin + x * std::cos(turn) - y * std::sin(turn);
+                        p.y = x * std::sin(turn) + y * std::cos(turn);
+                    }
+                    ring.back() = ring[0];
+                    ExpectSameVerdict(ring, s,
+                                      "tip at " + std::to_string(d) + ", origin " +
+                                          std::to_string(origin) + ", s " + std::to_string(s) +
+                                          ", turned " + std::to_string(turn));
+                    if (HasFatalFailure()) return;
+                }
+            }
+}
+
 TEST(FastPaths, Chains) {
     std::mt19937 rng(5);
     for (int k = 0; k < 150; ++k) {
