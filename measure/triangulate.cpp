@@ -191,11 +191,7 @@ public:
         stack[top++] = 0;
         while (top > 0) {
             const Node& node = nodes_[size_t(stack[--top])];
-            // A leaf's few points are tested one by one anyway: its box only
-            // needs the cheap test.
-            if (node.left < 0 ? !tri.MayHoldBox(node.x0, node.y0, node.x1, node.y1)
-                              : !tri.MayHold(node.x0, node.y0, node.x1, node.y1))
-                continue;
+            if (!tri.MayHold(node.x0, node.y0, node.x1, node.y1)) continue;
             if (node.left < 0) {
                 for (int i = node.lo; i < node.hi; ++i)
                     if (visit(ids_[size_t(i)], at_[size_t(i)])) return;
@@ -222,7 +218,7 @@ private:
             y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
         }
         nodes_.push_back({x0, y0, x1, y1, lo, hi, -1, -1});
-        if (hi - lo <= 8) return at;
+        if (hi - lo <= 16) return at;
         const int mid = (lo + hi) / 2;
         const bool alongX = x1 - x0 >= y1 - y0;
         std::nth_element(ids_.begin() + lo, ids_.begin() + mid, ids_.begin() + hi,
@@ -294,13 +290,16 @@ public:
             extent_ = std::max({extent_, std::fabs(X(v)), std::fabs(Y(v))});
         }
         w_ = x1 - x0, h_ = y1 - y0;
+        area_ = RingArea2();
+        areaError_ = AreaSumError(alive_, w_, h_);
         if (simple && StartPointsMode()) {
+            // A simple ring keeps the orientation it starts with: a vertex
+            // that turns the other way cannot be an ear.
+            if (std::fabs(area_) > 2 * areaError_) orientation_ = area_ > 0 ? 1 : -1;
             for (int v = 0; v < n_; ++v) RateVertex(v);
         } else {
             StartGridMode();
         }
-        area_ = RingArea2();
-        areaError_ = AreaSumError(alive_, w_, h_);
     }
 
     // The pass loop: cut ears until three vertices remain or a pass finds none.
@@ -532,8 +531,25 @@ private:
         angleOk_[size_t(v)] =
             AngleBetweenDeg(p.x - c.x, p.y - c.y, n.x - c.x, n.y - c.y, angle_[size_t(v)]);
         area2_[size_t(v)] = EarArea2(p, c, n);
-        blocks_[size_t(v)] = pointsMode_ ? RateByPoints(v) : CountByGrid(v);
+        if (pointsMode_ && NeverAnEar(v)) {
+            // Blocked, without a witness, until its neighbours change.
+            ++version_[size_t(v)];
+            witness_[size_t(v)] = -1;
+            near_[size_t(v)].clear();
+            blocks_[size_t(v)] = 1;
+        } else {
+            blocks_[size_t(v)] = pointsMode_ ? RateByPoints(v) : CountByGrid(v);
+        }
         UpdateMembership(v);
+    }
+
+    // Whatever edges conflict with it, v is no candidate: its angle fails,
+    // or its triangle has area and turns against the ring.
+    bool NeverAnEar(int v) const {
+        const double a = std::fabs(angle_[size_t(v)]), t = area2_[size_t(v)];
+        if (!angleOk_[size_t(v)] || !(a > TOL && a < 360)) return true;
+        return orientation_ != 0 && std::fabs(t) > 2 * TOL * s_ * s_ &&
+               (t > 0) != (orientation_ > 0);
     }
 
     // The rating without the area test, as a full scan computes it.
@@ -593,6 +609,8 @@ private:
             sum();
             sign = S > 0 ? 1 : S < 0 ? -1 : 0;
         }
+        // Rounding turned the ring's sign: every vertex is rated in full.
+        if (pointsMode_ && orientation_ != 0 && sign != orientation_) StartGridMode();
         Heap* a = &candidates_[kFlat];
         Heap* b = sign > 0 ? &candidates_[kPositive] : sign < 0 ? &candidates_[kNegative] : nullptr;
         auto clean = [&](Heap* h, Class c) {
@@ -699,6 +717,7 @@ private:
     double area_ = 0, areaError_ = 0;  // the ring's doubled area, kept; its error bound
 
     bool pointsMode_ = false;
+    int orientation_ = 0;             // points mode: the ring's sign, when its area leaves no doubt
     bool steepDividingLine_ = false;  // points mode rated one: grid mode from the next cut
     std::optional<PointTree> tree_;
     std::vector<int> witness_, witnessEnd_;  // the edge (start, end) found to block v
