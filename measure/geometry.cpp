@@ -78,11 +78,17 @@ bool PointInSpan(double ax, double ay, double bx, double by, double px, double p
     return ax - TOL <= p && p <= b + TOL;
 }
 
+bool LinesParallel(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                   double y4) {
+    const bool v1 = std::fabs(x1 - x2) <= TOL, v2 = std::fabs(x3 - x4) <= TOL;
+    if (v1 || v2) return v1 && v2;
+    return std::fabs((y2 - y1) / (x2 - x1) - (y4 - y3) / (x4 - x3)) <= TOL;
+}
+
 int SegmentIntersect(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
                      double y4, double& X, double& Y) {
-    bool v1 = std::fabs(x1 - x2) <= TOL;
-    bool v2 = std::fabs(x3 - x4) <= TOL;
-    if (v1 && v2) return 0;
+    if (LinesParallel(x1, y1, x2, y2, x3, y3, x4, y4)) return 0;
+    const bool v1 = std::fabs(x1 - x2) <= TOL, v2 = std::fabs(x3 - x4) <= TOL;
     if (v1) {
         double m2 = (y4 - y3) / (x4 - x3);
         X = x1;
@@ -94,7 +100,6 @@ int SegmentIntersect(double x1, double y1, double x2, double y2, double x3, doub
     } else {
         double m1 = (y2 - y1) / (x2 - x1), b1 = y1 - m1 * x1;
         double m2 = (y4 - y3) / (x4 - x3), b2 = y3 - m2 * x3;
-        if (std::fabs(m1 - m2) <= TOL) return 0;
         X = (b2 - b1) / (m1 - m2);
         Y = m1 * X + b1;
     }

@@ -35,6 +35,11 @@ bool AngleBetweenDeg(double ax, double ay, double bx, double by, double& deg);
 // P's projection onto the line A-B falls within the segment, TOL slack at both ends.
 bool PointInSpan(double ax, double ay, double bx, double by, double px, double py);
 
+// The lines through the two segments count as parallel for SegmentIntersect
+// (its result 0): both within TOL of vertical, or slopes within TOL.
+bool LinesParallel(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                   double y4);
+
 // 0: the lines are parallel (X, Y untouched); 1: the segments meet at (X, Y),
 // touching included; 2: the lines meet at (X, Y) outside a segment.
 int SegmentIntersect(double x1, double y1, double x2, double y2, double x3, double y3, double x4,

@@ -343,7 +343,30 @@ private:
         const T1paField& p = P(prev_[size_t(v)]);
         const T1paField& q = P(next_[size_t(v)]);
         if (SegmentsApart(P(e0), P(e1), p, q, margin_)) return false;
+        if (OneSide(P(e0), P(e1), p, q)) return false;
+        // An edge that ends at p or q meets the line there, unless the two
+        // are parallel: EdgeBlocksDiagonal lets it pass.
+        const bool touches = Coincide(P(e0), p, s_) || Coincide(P(e0), q, s_) ||
+                             Coincide(P(e1), p, s_) || Coincide(P(e1), q, s_);
+        if (touches && !LinesParallel(p.x, p.y, q.x, q.y, X(e0), Y(e0), X(e1), Y(e1))) return false;
         return EdgeBlocksDiagonal(P(e0), P(e1), p, q, s_);
+    }
+
+    // The edge a-b keeps to one side of the line p-q, farther from it than
+    // rounding can move the point where two lines meet (see SegmentGrid): it
+    // can neither cross the line p-q nor lie on it. Segments within TOL of
+    // vertical are left to the full test, which takes a short one for the
+    // vertical line through it.
+    bool OneSide(const T1paField& a, const T1paField& b, const T1paField& p,
+                 const T1paField& q) const {
+        const double dx = q.x - p.x, dy = q.y - p.y;
+        if (!(std::fabs(dx) > TOL && std::fabs(b.x - a.x) > TOL)) return false;
+        const double ca = dx * (a.y - p.y) - dy * (a.x - p.x);
+        const double cb = dx * (b.y - p.y) - dy * (b.x - p.x);
+        const double reach = std::max({margin_, IntersectionReach(dx, dy, extent_),
+                                       IntersectionReach(b.x - a.x, b.y - a.y, extent_)});
+        const double clear = 4 * reach * std::sqrt(dx * dx + dy * dy);
+        return (ca > clear && cb > clear) || (ca < -clear && cb < -clear);
     }
 
     // An edge a-b whose meeting points with other lines rounding may move
