@@ -173,6 +173,7 @@ class Chainer {
 public:
     Chainer(const TJGdata& jg, double s) : jg_(jg), s_(s) {
         double extent = 0, slack = 0;
+        elements_.reserve(size_t(std::max(jg.EntLineN, 0)) + size_t(std::max(jg.EntArcN, 0)));
         auto grow = [&](const T1paField& p) {
             for (double c : {p.x, p.y})
                 if (std::isfinite(c)) extent = std::max(extent, std::fabs(c));
@@ -210,6 +211,7 @@ public:
         // that the ends that join a point lie in its cell or the eight around
         // it. The cells are kept sorted, each with the elements that end in it.
         cell_ = std::max({4 * TOL * s, 2 * slack, extent * 0x1p-40, 1e-300});
+        slack_ = slack;
         ends_.reserve(elements_.size() * 2);
         for (int i = 0; i < int(elements_.size()); ++i) {
             const Element& g = elements_[size_t(i)];
@@ -321,20 +323,23 @@ private:
         const int n = int(elements_.size());
         for (int count = 1; count < n; ++count) {
             const End last = chain.back();
-            const CellKey c = Key(last.p);
+            // The cells within joining distance of the end, with room for
+            // rounding: its own mostly, never more than the eight around it.
+            const double reach = s_ > 0 ? 1.5 * std::max({TOL * s_, last.slack, slack_}) : cell_;
+            const int64_t x0 = CellOf(last.p.x - reach), x1 = CellOf(last.p.x + reach);
+            const int64_t y0 = CellOf(last.p.y - reach), y1 = CellOf(last.p.y + reach);
             int best = n;
-            for (int64_t dy = -1; dy <= 1; ++dy)
-                for (int64_t dx = -1; dx <= 1; ++dx) {
-                    const CellKey k{c.first + dx, c.second + dy};
-                    auto it = std::lower_bound(ends_.begin(), ends_.end(), std::pair(k, 0));
-                    for (; it != ends_.end() && it->first == k; ++it) {
-                        const int i = it->second;
-                        if (i >= best || !free_[size_t(i)]) continue;
-                        const Element& g = elements_[size_t(i)];
-                        if (Joins(last, g.a, g.slack, s_) || Joins(last, g.b, g.slack, s_))
-                            best = i;
-                    }
+            for (int64_t cx = x0; cx <= x1; ++cx) {
+                // A column's cells follow each other in the sorted ends.
+                auto it =
+                    std::lower_bound(ends_.begin(), ends_.end(), std::pair(CellKey{cx, y0}, 0));
+                for (; it != ends_.end() && it->first.first == cx && it->first.second <= y1; ++it) {
+                    const int i = it->second;
+                    if (i >= best || !free_[size_t(i)]) continue;
+                    const Element& g = elements_[size_t(i)];
+                    if (Joins(last, g.a, g.slack, s_) || Joins(last, g.b, g.slack, s_)) best = i;
                 }
+            }
             if (best == n) break;
             const Element& g = elements_[size_t(best)];
             append(best, Joins(last, g.a, g.slack, s_));
@@ -350,7 +355,7 @@ private:
     int lines_ = 0;
     std::vector<int> arcElement_;  // by arc record: its element, -1 for none
     std::vector<bool> free_;
-    double cell_ = 1;
+    double cell_ = 1, slack_ = 0;  // slack_: the widest joining distance of an arc
     std::vector<std::pair<CellKey, int>> ends_;
     std::vector<int> wholeTaken_;  // positions in the order list
 };

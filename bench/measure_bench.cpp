@@ -1,7 +1,7 @@
 // Measurement from selected lines on the larger polygons (edges shuffled, as
-// the host may list them): chaining and triangulation timed separately. And
-// the whole executable in run mode 1 on 99 points beside a program that only
-// returns 0, started the same way.
+// the host may list them): chaining, the simplicity test and triangulation
+// timed separately. And the whole executable in run mode 1 on 99 points beside
+// a program that only returns 0, linked and started the same way.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -22,7 +22,8 @@ namespace {
 
 const char* kPolygons[] = {"ladder_star/ladder_star_00300_s0", "ladder_maze/ladder_maze_00300_s0",
                            "ladder_star/ladder_star_01000_s0", "ladder_maze/ladder_maze_01000_s0",
-                           "ladder_star/ladder_star_03000_s0", "ladder_maze/ladder_maze_03000_s0"};
+                           "ladder_star/ladder_star_03000_s0", "ladder_maze/ladder_maze_03000_s0",
+                           "ladder_star/ladder_star_10000_s0", "ladder_star/ladder_star_30000_s0"};
 
 std::unique_ptr<TJGdata> Load(int index) {
     auto jg = std::make_unique<TJGdata>();
@@ -38,16 +39,31 @@ void BM_ChainLines(benchmark::State& state) {
     state.counters["lines"] = jg->EntLineN;
 }
 
+// The prepared ring of a polygon, as the measurement makes it.
+std::vector<T1paField> Ring(const TJGdata& jg, double s) {
+    std::vector<T1paField> chain, ring;
+    ChainLines(jg, s, chain);
+    ring.resize(size_t(PreparePolygon(int(chain.size()), chain, ring, s)));
+    return ring;
+}
+
+void BM_SimplePolygon(benchmark::State& state) {
+    auto jg = Load(int(state.range(0)));
+    const double s = DrawingScale(*jg);
+    const auto ring = Ring(*jg, s);
+    for (auto _ : state) benchmark::DoNotOptimize(IsSimplePolygon(int(ring.size()), ring, s));
+    state.SetLabel(kPolygons[state.range(0)]);
+}
+
+// Triangulation as the measurement calls it: after the simplicity test passed.
 void BM_Triangulate(benchmark::State& state) {
     auto jg = Load(int(state.range(0)));
-    double s = DrawingScale(*jg);
-    std::vector<T1paField> chain, ring;
-    ChainLines(*jg, s, chain);
-    int k = PreparePolygon(int(chain.size()), chain, ring, s);
-    ring.resize(size_t(k));
-    for (auto _ : state) benchmark::DoNotOptimize(Triangulate(ring, s));
+    const double s = DrawingScale(*jg);
+    const auto ring = Ring(*jg, s);
+    const bool simple = IsSimplePolygon(int(ring.size()), ring, s);
+    for (auto _ : state) benchmark::DoNotOptimize(Triangulate(ring, s, simple));
     state.SetLabel(kPolygons[state.range(0)]);
-    state.counters["triangles"] = double(Triangulate(ring, s).triangles.size());
+    state.counters["triangles"] = double(Triangulate(ring, s, simple).triangles.size());
 }
 
 // n lines and arcs around a circle of 1 km, in turn: every other arc bulges
@@ -180,8 +196,9 @@ void BM_TrivialExecutable(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ChainLines)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Triangulate)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChainLines)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SimplePolygon)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Triangulate)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CurvedFigure)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ManyFigures)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TrivialExecutable)->Unit(benchmark::kMillisecond)->UseRealTime();
