@@ -474,12 +474,21 @@ private:
             witnessed_[size_t(e)].clear();
         }
         // Unblocked vertices the new edge p-n may block: those registered with p or n.
+        // A registration whose vertex was rated again, died or became
+        // blocked (it is unblocked only by a new rating) goes for good.
         adding_.clear();
-        for (int q : {p, n})
-            for (const auto& [v, version] : watchers_[size_t(q)])
-                if (version_[size_t(v)] == version && Alive(v) && blocks_[size_t(v)] == 0 &&
-                    Mark(v))
-                    adding_.push_back(v);
+        for (int q : {p, n}) {
+            auto& watchers = watchers_[size_t(q)];
+            size_t kept = 0;
+            for (const auto& w : watchers) {
+                const int v = w.first;
+                if (version_[size_t(v)] != w.second || !Alive(v) || blocks_[size_t(v)] != 0)
+                    continue;
+                watchers[kept++] = w;
+                if (Mark(v)) adding_.push_back(v);
+            }
+            watchers.resize(kept);
+        }
         Unlink(b);
         for (int v : adding_) {
             if (!Blocks(p, n, v)) continue;
