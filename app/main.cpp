@@ -31,6 +31,7 @@ int Run(const std::vector<std::u16string>& args, const std::filesystem::path& ex
 #endif
     }
     mivo::GuardAgainstInterruption();
+    mivo::KeepFreedMemory();
     TForm1 form;
     form.FormShow(exe, args);
     form.FormClose();

@@ -218,7 +218,7 @@ private:
             y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
         }
         nodes_.push_back({x0, y0, x1, y1, lo, hi, -1, -1});
-        if (hi - lo <= 16) return at;
+        if (hi - lo <= 8) return at;
         const int mid = (lo + hi) / 2;
         const bool alongX = x1 - x0 >= y1 - y0;
         std::nth_element(ids_.begin() + lo, ids_.begin() + mid, ids_.begin() + hi,
@@ -250,9 +250,10 @@ private:
 // dividing line p-n of v enters the ear's triangle p-v-n through it (it
 // cannot cross the two edges at v), so one of its ends lies in the triangle
 // or within rounding of it. So only the points near a triangle are looked
-// up; a blocked vertex keeps the first conflicting edge found as its witness
-// and is rated again when that edge goes, and an unblocked one registers with
-// the points near its triangle, through which a new edge can reach it. The
+// up, and only for a vertex that comes first in line (most change before);
+// a blocked vertex keeps the first conflicting edge found as its witness and
+// is rated again when that edge goes, and an unblocked one registers with the
+// points near its triangle, through which a new edge can reach it. The
 // argument needs the intersection test to be right both ways, which rounding
 // spoils for steep lines: a ring with a steep edge is not taken. Grid mode,
 // for any ring: edges and dividing lines are filed in grids of segments, and
@@ -395,6 +396,7 @@ private:
         }
         witness_.assign(size_t(n_), -1);
         witnessEnd_.assign(size_t(n_), -1);
+        looked_.assign(size_t(n_), 0);
         witnessed_.resize(size_t(n_));
         near_.resize(size_t(n_));
         watchers_.resize(size_t(n_));
@@ -407,10 +409,8 @@ private:
     // becomes v's witness), else 0; an unblocked v keeps the points near its
     // triangle and registers with them.
     int RateByPoints(int v) {
-        const uint32_t version = ++version_[size_t(v)];
-        witness_[size_t(v)] = -1;
+        const uint32_t version = version_[size_t(v)];
         auto& near = near_[size_t(v)];
-        near.clear();
         // A steep dividing line spoils the intersection test as a steep edge
         // does: an edge far from the triangle may be taken to cross it. The
         // ring goes on in grid mode before the next ear is chosen; until then
@@ -563,14 +563,19 @@ private:
         angleOk_[size_t(v)] =
             AngleBetweenDeg(p.x - c.x, p.y - c.y, n.x - c.x, n.y - c.y, angle_[size_t(v)]);
         area2_[size_t(v)] = EarArea2(p, c, n);
-        if (pointsMode_ && NeverAnEar(v)) {
-            // Blocked, without a witness, until its neighbours change.
+        if (pointsMode_) {
+            // Its old witness and registrations lapse. Blocked without a
+            // witness until its neighbours change when it cannot be an ear;
+            // else a candidate whose conflicting edges are looked up when it
+            // comes first (ChooseEar): most vertices change again before.
             ++version_[size_t(v)];
             witness_[size_t(v)] = -1;
             near_[size_t(v)].clear();
-            blocks_[size_t(v)] = 1;
+            const bool never = NeverAnEar(v);
+            blocks_[size_t(v)] = never ? 1 : 0;
+            looked_[size_t(v)] = never;
         } else {
-            blocks_[size_t(v)] = pointsMode_ ? RateByPoints(v) : CountByGrid(v);
+            blocks_[size_t(v)] = CountByGrid(v);
         }
         UpdateMembership(v);
     }
@@ -658,8 +663,21 @@ private:
             Heap* from = hasA && (!hasB || a->top().key < b->top().key) ? a : b;
             const Entry e = from->top();
             from->pop();
-            setAside_.push_back({e, from});
             const int v = e.key.second;
+            if (pointsMode_ && !looked_[size_t(v)]) {
+                // First in line: its conflicting edges decide whether it stays.
+                looked_[size_t(v)] = 1;
+                blocks_[size_t(v)] = RateByPoints(v);
+                UpdateMembership(v);
+                if (steepDividingLine_) {
+                    for (const auto& [aside, heap] : setAside_) heap->push(aside);
+                    StartGridMode();
+                    return ChooseEar();
+                }
+                if (Current(e, from == a ? kFlat : sign > 0 ? kPositive : kNegative)) from->push(e);
+                continue;
+            }
+            setAside_.push_back({e, from});
             const double t = std::fabs(area2_[size_t(v)]);
             bool fits;
             if (summed) {
@@ -758,6 +776,7 @@ private:
     std::vector<std::vector<int>> near_;  // unblocked v: the points near its triangle
     std::vector<std::vector<std::pair<int, uint32_t>>> watchers_;  // (v, version) near each point
     std::vector<uint32_t> version_;  // v's ratings: older entries are stale
+    std::vector<char> looked_;       // v's conflicting edges were looked up since its rating
     std::vector<int> rerate_, adding_;
     std::optional<SegmentGrid> edges_;      // grid mode: edge v -> next(v), filed under v
     std::optional<SegmentGrid> diagonals_;  // grid mode: v's dividing line, filed under v

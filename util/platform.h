@@ -121,6 +121,12 @@ bool EmptyFile(const std::filesystem::path& path);
 // way. (Windows ends a process without signals: there it does nothing.)
 void GuardAgainstInterruption();
 
+// For a short run that allocates and frees large blocks in turn: freed memory
+// stays with the process for the next block instead of going back to the
+// system and being faulted in again. (Where the allocator already does so,
+// Windows, it does nothing.)
+void KeepFreedMemory();
+
 // ---- Processes -------------------------------------------------------------------
 
 // Runs a program in this process's place, with the arguments (UTF-8) after

@@ -10,6 +10,9 @@
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <cstdlib>
 #include <cstring>
@@ -373,6 +376,15 @@ void GuardAgainstInterruption() {
         if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler != SIG_IGN)
             ::sigaction(sig, &sa, nullptr);
     }
+}
+
+void KeepFreedMemory() {
+#ifdef __GLIBC__
+    // Large blocks come from the heap, not from mappings of their own, and
+    // the heap is not trimmed: the run ends soon and returns it all.
+    ::mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    ::mallopt(M_TRIM_THRESHOLD, 1 << 30);
+#endif
 }
 
 // ---- Processes -------------------------------------------------------------------

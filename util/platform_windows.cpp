@@ -342,6 +342,8 @@ bool EmptyFile(const std::filesystem::path& path) {
 
 void GuardAgainstInterruption() {}
 
+void KeepFreedMemory() {}
+
 // ---- Processes -------------------------------------------------------------------
 
 namespace {
