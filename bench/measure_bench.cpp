@@ -60,10 +60,10 @@ void BM_Triangulate(benchmark::State& state) {
     auto jg = Load(int(state.range(0)));
     const double s = DrawingScale(*jg);
     const auto ring = Ring(*jg, s);
-    const bool simple = IsSimplePolygon(int(ring.size()), ring, s);
-    for (auto _ : state) benchmark::DoNotOptimize(Triangulate(ring, s, simple));
+    const Shape shape = ShapeOf(int(ring.size()), ring, s);
+    for (auto _ : state) benchmark::DoNotOptimize(Triangulate(ring, s, shape));
     state.SetLabel(kPolygons[state.range(0)]);
-    state.counters["triangles"] = double(Triangulate(ring, s, simple).triangles.size());
+    state.counters["triangles"] = double(Triangulate(ring, s, shape).triangles.size());
 }
 
 // n lines and arcs around a circle of 1 km, in turn: every other arc bulges

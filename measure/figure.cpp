@@ -50,11 +50,12 @@ Measurement MeasureStraight(const Boundary& b, double s) {
             m.fault = MeasureFault::kTooLarge;
             return m;
         }
-    if (!IsSimplePolygon(k, ring, s)) {
+    const Shape shape = ShapeOf(k, ring, s);
+    if (shape == Shape::kCrossing) {
         m.fault = MeasureFault::kSelfIntersecting;
         return m;
     }
-    m.triangulation = Triangulate(ring, s, true);
+    m.triangulation = Triangulate(ring, s, shape);
     const auto& t = m.triangulation;
     PolygonCentroid(int(t.triangles.size()), t.triangles, m.area, m.cx, m.cy,
                     t.Complete() ? nullptr : &t.rest);
@@ -422,8 +423,9 @@ Measurement MeasureCurved(const Boundary& b, double s) {
     const int k = PreparePolygon(int(divided.points.size()), divided.points, ring, s);
     ring.resize(size_t(k));
     if (k >= 4) {
-        if (!IsSimplePolygon(k, ring, s)) return Fault(MeasureFault::kSelfIntersecting);
-        m.triangulation = Triangulate(ring, s, true);
+        const Shape shape = ShapeOf(k, ring, s);
+        if (shape == Shape::kCrossing) return Fault(MeasureFault::kSelfIntersecting);
+        m.triangulation = Triangulate(ring, s, shape);
         m.centroids = TriangleCentroids(m.triangulation.triangles);
         m.ring = std::move(ring);
     }
@@ -513,7 +515,7 @@ Measurement MeasureWithHoles(Rings rings, double s, double tol) {
         m.divided.push_back(ToBoundary(rings[r]));
     }
     m.ring = BridgeHoles(m.rings[0], holes, &m.bridges);
-    m.triangulation = Triangulate(m.ring, s, false);
+    m.triangulation = Triangulate(m.ring, s);
     m.centroids = TriangleCentroids(m.triangulation.triangles);
 
     const T1paField o = m.rings[0][0];
@@ -808,8 +810,9 @@ std::vector<T3pField> FillTriangles(const Measurement& m, double s, double devia
             const std::vector<std::vector<T1paField>> holes(rings.begin() + 1, rings.end());
             const std::vector<T1paField> ring =
                 holes.empty() ? rings[0] : BridgeHoles(rings[0], holes);
-            const bool simple = holes.empty() && IsSimplePolygon(int(ring.size()), ring, s);
-            out = Triangulate(ring, s, simple).triangles;
+            const Shape shape =
+                holes.empty() ? ShapeOf(int(ring.size()), ring, s) : Shape::kUnknown;
+            out = Triangulate(ring, s, shape).triangles;
         }
     }
     for (const auto& segment : m.segments) {

@@ -253,9 +253,9 @@ bool EdgesConflict(const T1paField& a, const T1paField& b, const T1paField& c, c
     return false;
 }
 
-bool IsSimplePolygon(int k, const std::vector<T1paField>& ring, double s) {
+Shape ShapeOf(int k, const std::vector<T1paField>& ring, double s) {
     k = std::min(k, int(ring.size()));
-    if (k < 5) return true;  // a triangle has no pair of edges to test
+    if (k < 5) return Shape::kSimple;  // a triangle has no pair of edges to test
     const double margin = SegmentFilterMargin(ring, k, s);
     // Only edges that share a cell of the grid can come near each other.
     SegmentGrid grid(ring, k - 1, margin);
@@ -271,7 +271,7 @@ bool IsSimplePolygon(int k, const std::vector<T1paField>& ring, double s) {
         reach =
             std::max(reach, IntersectionReach(ring[size_t(j + 1)].x - ring[size_t(j)].x,
                                               ring[size_t(j + 1)].y - ring[size_t(j)].y, extent));
-    if (ClearlySimple(ring, k, grid, 4 * reach)) return true;
+    if (ClearlySimple(ring, k, grid, 4 * reach)) return Shape::kClear;
     for (int i = 0; i <= k - 3; ++i) {
         const T1paField& a = ring[size_t(i)];
         const T1paField& b = ring[size_t(i + 1)];
@@ -281,7 +281,7 @@ bool IsSimplePolygon(int k, const std::vector<T1paField>& ring, double s) {
             if (i == 0 && j == k - 2) return;  // first and last edge share the closing vertex
             conflict = EdgesConflict(a, b, ring[size_t(j)], ring[size_t(j + 1)], s, margin);
         });
-        if (conflict) return false;
+        if (conflict) return Shape::kCrossing;
     }
-    return true;
+    return Shape::kSimple;
 }

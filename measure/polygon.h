@@ -19,10 +19,21 @@ bool PointOnSegment(const T1paField& a, double bx, double theta, const T1paField
 // when smaller) and returns the number of ring entries, closing entry included.
 int PreparePolygon(int n, const std::vector<T1paField>& src, std::vector<T1paField>& dst, double s);
 
+// What is known of a ring: nothing; that two non-adjacent edges cross, touch
+// or overlap; that none do (simple); or that, besides, every vertex keeps
+// clear of the edges it does not end by more than the tolerances and rounding
+// reach (clear), which lets the triangulation skip that check.
+enum class Shape { kUnknown, kCrossing, kSimple, kClear };
+
+// kCrossing, kSimple or kClear. A ring that keeps clear is judged by a sweep
+// in O(k log k); one that comes near itself by testing the edges that come
+// near each other: O(k log k) for ordinary rings, the same verdict as testing
+// every pair.
+Shape ShapeOf(int k, const std::vector<T1paField>& ring, double s);
 // True when no two non-adjacent edges of the ring cross, touch or overlap.
-// Only edges that come near each other are tested: O(k log k) for ordinary
-// rings, the same verdict as testing every pair.
-bool IsSimplePolygon(int k, const std::vector<T1paField>& ring, double s);
+inline bool IsSimplePolygon(int k, const std::vector<T1paField>& ring, double s) {
+    return ShapeOf(k, ring, s) >= Shape::kSimple;
+}
 // Edges A-B and C-D cross, touch, or one has an end point on the other
 // (parallel edges); `margin` as SegmentFilterMargin gives it.
 bool EdgesConflict(const T1paField& a, const T1paField& b, const T1paField& c, const T1paField& d,

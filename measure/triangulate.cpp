@@ -262,7 +262,7 @@ private:
 // edge that is steep or passes close to a vertex) goes on in grid mode.
 class EarCutter {
 public:
-    EarCutter(const std::vector<T1paField>& ring, int k, double s, bool simple)
+    EarCutter(const std::vector<T1paField>& ring, int k, double s, Shape shape)
         : s_(s),
           n_(std::max(k - 1, 0)),
           pts_(ring.begin(), ring.begin() + n_),
@@ -293,7 +293,7 @@ public:
         w_ = x1 - x0, h_ = y1 - y0;
         area_ = RingArea2();
         areaError_ = AreaSumError(alive_, w_, h_);
-        if (simple && StartPointsMode()) {
+        if (shape >= Shape::kSimple && StartPointsMode(shape == Shape::kClear)) {
             // A simple ring keeps the orientation it starts with: a vertex
             // that turns the other way cannot be an ear.
             if (std::fabs(area_) > 2 * areaError_) orientation_ = area_ > 0 ? 1 : -1;
@@ -382,17 +382,20 @@ private:
     // The ring qualifies when no edge is steep (rounding may then hide a
     // crossing from the simplicity test, too) and no vertex lies within three
     // margins of an edge it does not end.
-    bool StartPointsMode() {
+    bool StartPointsMode(bool knownClear) {
         tree_.emplace(pts_, n_);
         for (int e = 0; e < n_; ++e) {
             const int f = next_[size_t(e)];
+            if (Steep(e, f)) return false;
+            // ShapeOf found every vertex farther than four margins away.
+            if (knownClear) continue;
             bool clear = true;
             tree_->ForEachNear(
                 NearTriangle(P(e), P(f), P(f), 3 * margin_), [&](int q, const T1paField& at) {
                     clear = q == e || q == f || !NearSegment(at, P(e), P(f), 3 * margin_);
                     return !clear;
                 });
-            if (!clear || Steep(e, f)) return false;
+            if (!clear) return false;
         }
         witness_.assign(size_t(n_), -1);
         witnessEnd_.assign(size_t(n_), -1);
@@ -784,7 +787,7 @@ private:
 
 }  // namespace
 
-Triangulation Triangulate(const std::vector<T1paField>& ring, double s, bool simple) {
-    EarCutter cutter(ring, int(ring.size()), s, simple);
+Triangulation Triangulate(const std::vector<T1paField>& ring, double s, Shape shape) {
+    EarCutter cutter(ring, int(ring.size()), s, shape);
     return cutter.TriangulateRing();
 }

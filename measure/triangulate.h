@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "measure/fields.h"
+#include "measure/polygon.h"
 
 struct Triangulation {
     std::vector<T2pField> lines;      // one dividing line per cut, in cutting order
@@ -24,8 +25,10 @@ struct Triangulation {
 
 // Divides the closed ring (its last entry repeats the first). When a pass
 // finds no ear, the triangles found so far stand and `rest` holds what is
-// left. `simple`: the ring passed IsSimplePolygon, which allows a faster index.
-Triangulation Triangulate(const std::vector<T1paField>& ring, double s, bool simple = false);
+// left. `shape`: what ShapeOf found for this ring; a simple ring allows a
+// faster index.
+Triangulation Triangulate(const std::vector<T1paField>& ring, double s,
+                          Shape shape = Shape::kUnknown);
 
 // The dividing line P-Q conflicts with an edge of the ring (m entries).
 bool DiagonalBlocked(const std::vector<T1paField>& ring, int m, const T1paField& P,

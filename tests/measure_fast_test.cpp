@@ -32,11 +32,9 @@ std::string Text(const std::vector<T1paField>& r) {
 
 // ---- Comparisons ----------------------------------------------------------------
 
-void ExpectSameTriangulation(const std::vector<T1paField>& ring, double s,
-                             const std::string& what) {
-    const int k = int(ring.size());
-    // A ring the simplicity test accepts may take the points index.
-    const auto [lines, tris, rest] = Triangulate(ring, s, IsSimplePolygon(k, ring, s));
+void ExpectSameTriangles(const Triangulation& t, const std::vector<T1paField>& ring, double s,
+                         const std::string& what) {
+    const auto& [lines, tris, rest] = t;
     const int ln = int(lines.size()), tn = int(tris.size());
     const auto [refLines, refTris, refRest] = reference::Triangulate(ring, s);
     const int refLn = int(refLines.size()), refTn = int(refTris.size());
@@ -54,6 +52,19 @@ void ExpectSameTriangulation(const std::vector<T1paField>& ring, double s,
             << what << ": line " << i;
     }
     ASSERT_EQ(Text(rest), Text(refRest)) << what;
+}
+
+void ExpectSameTriangulation(const std::vector<T1paField>& ring, double s,
+                             const std::string& what) {
+    const int k = int(ring.size());
+    // A ring the simplicity test accepts may take the points index, with the
+    // clearance it found or checking it again.
+    const Shape shape = ShapeOf(k, ring, s);
+    for (Shape given : {shape, shape == Shape::kClear ? Shape::kSimple : shape}) {
+        SCOPED_TRACE(given == Shape::kClear ? "clear" : "not known clear");
+        ExpectSameTriangles(Triangulate(ring, s, given), ring, s, what);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
 }
 
 void ExpectSameVerdict(const std::vector<T1paField>& ring, double s, const std::string& what) {

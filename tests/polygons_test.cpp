@@ -153,7 +153,7 @@ TEST_P(PolygonRing, SameTrianglesAsTheReference) {
     int k = PreparePolygon(int(g.points.size()), g.points, ring, g.scale);
     ring.resize(size_t(k));
     auto ref = reference::Triangulate(ring, g.scale);
-    const auto tris = Triangulate(ring, g.scale, IsSimplePolygon(k, ring, g.scale)).triangles;
+    const auto tris = Triangulate(ring, g.scale, ShapeOf(k, ring, g.scale)).triangles;
     const int tn = int(tris.size());
     ASSERT_EQ(tn, int(ref.triangles.size()));
     for (int i = 0; i < tn; ++i) {
@@ -170,7 +170,7 @@ TEST_P(PolygonRing, AreaTablesAgreeWithTheExactArea) {
     std::vector<T1paField> ring;
     int k = PreparePolygon(int(g.points.size()), g.points, ring, g.scale);
     ring.resize(size_t(k));
-    const auto [lines, tris, rest] = Triangulate(ring, g.scale, IsSimplePolygon(k, ring, g.scale));
+    const auto [lines, tris, rest] = Triangulate(ring, g.scale, ShapeOf(k, ring, g.scale));
     const int tn = int(tris.size());
     ASSERT_TRUE(rest.empty());
     const TableSettings t;  // 3 decimals: each length within half a millimetre

@@ -156,7 +156,7 @@ TEST(Regions, BridgesJoinHolesIntoOneRing) {
     EXPECT_EQ(bridges[0].x2, 80);  // the hole farther right first, from its rightmost corner
     EXPECT_EQ(bridges[1].x2, 30);
     EXPECT_FALSE(IsSimplePolygon(int(joined.size()), joined, 1));
-    const auto t = Triangulate(joined, 1, false);
+    const auto t = Triangulate(joined, 1);
     ASSERT_TRUE(t.Complete());
     EXPECT_EQ(t.triangles.size(), joined.size() - 3);
     double area = 0;

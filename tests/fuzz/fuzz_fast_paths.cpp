@@ -73,11 +73,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ring.resize(size_t(k));
     }
     const int k = int(ring.size());
-    const bool simple = IsSimplePolygon(k, ring, s);
-    CHECK(simple == reference::IsSimplePolygon(k, ring, s));
+    Shape shape = ShapeOf(k, ring, s);
+    CHECK((shape >= Shape::kSimple) == reference::IsSimplePolygon(k, ring, s));
     if (k < 4) return 0;
 
-    const auto [lines, tris, rest] = Triangulate(ring, s, simple);
+    // A ring found clear may also be given as only simple: the ear cutter then
+    // checks the clearance itself.
+    if ((flags & 4) && shape == Shape::kClear) shape = Shape::kSimple;
+    const auto [lines, tris, rest] = Triangulate(ring, s, shape);
     const int ln = int(lines.size()), tn = int(tris.size());
     const auto [refLines, refTris, refRest] = reference::Triangulate(ring, s);
     const int refLn = int(refLines.size()), refTn = int(refTris.size());
