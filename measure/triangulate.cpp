@@ -95,13 +95,15 @@ public:
         y0_ = std::min({a.y, b.y, c.y}) - 2 * d, y1_ = std::max({a.y, b.y, c.y}) + 2 * d;
     }
 
-    bool operator()(const T1paField& q) const {
+    bool operator()(double x, double y) const {
         // A triangle with area: its sides moved out by d bound a superset.
         if (!flat_) {
             for (int i = 0; i < 3; ++i)
-                if (Side(i, q.x, q.y) < -Reach(i, q.x, q.y)) return false;
+                if (Side(i, x, y) < -Reach(i, x, y)) return false;
             return true;
         }
+        T1paField q;
+        q.x = x, q.y = y;
         for (int i = 0; i < 3; ++i)
             if (NearSegment(q, *corner_[i], *corner_[(i + 1) % 3], d_)) return true;
         return false;
@@ -178,11 +180,11 @@ public:
         if (n > 0) Build(0, n);
         // The points again in the leaves' order: a leaf reads one run of memory.
         at_.reserve(size_t(n));
-        for (int id : ids_) at_.push_back(pts_[size_t(id)]);
+        for (int id : ids_) at_.push_back({pts_[size_t(id)].x, pts_[size_t(id)].y});
     }
 
-    // Every point in a leaf that the triangle (widened) may reach, as
-    // visit(index, point), until visit answers true.
+    // Every point in a leaf that the triangle (widened) may reach and that
+    // lies near it, until visit(index) answers true.
     template <class F>
     void ForEachNear(const NearTriangle& tri, F&& visit) const {
         if (nodes_.empty()) return;
@@ -194,7 +196,7 @@ public:
             if (!tri.MayHold(node.x0, node.y0, node.x1, node.y1)) continue;
             if (node.left < 0) {
                 for (int i = node.lo; i < node.hi; ++i)
-                    if (visit(ids_[size_t(i)], at_[size_t(i)])) return;
+                    if (tri(at_[size_t(i)].x, at_[size_t(i)].y) && visit(ids_[size_t(i)])) return;
             } else {
                 stack[top++] = node.left;
                 stack[top++] = node.right;
@@ -235,7 +237,10 @@ private:
 
     const std::vector<T1paField>& pts_;
     std::vector<int> ids_;
-    std::vector<T1paField> at_;  // pts_[ids_[i]]
+    struct XY {
+        double x, y;
+    };
+    std::vector<XY> at_;  // pts_[ids_[i]]
     std::vector<Node> nodes_;
 };
 
@@ -390,11 +395,10 @@ private:
             // ShapeOf found every vertex farther than four margins away.
             if (knownClear) continue;
             bool clear = true;
-            tree_->ForEachNear(
-                NearTriangle(P(e), P(f), P(f), 3 * margin_), [&](int q, const T1paField& at) {
-                    clear = q == e || q == f || !NearSegment(at, P(e), P(f), 3 * margin_);
-                    return !clear;
-                });
+            tree_->ForEachNear(NearTriangle(P(e), P(f), P(f), 3 * margin_), [&](int q) {
+                clear = q == e || q == f || !NearSegment(P(q), P(e), P(f), 3 * margin_);
+                return !clear;
+            });
             if (!clear) return false;
         }
         witness_.assign(size_t(n_), -1);
@@ -435,8 +439,8 @@ private:
             return true;
         };
         bool blocked = false;
-        tree_->ForEachNear(tri, [&](int q, const T1paField& at) {
-            if (!tri(at) || !Alive(q)) return false;
+        tree_->ForEachNear(tri, [&](int q) {
+            if (!Alive(q)) return false;
             near.push_back(q);
             blocked = conflicts(prev_[size_t(q)]) || conflicts(q);
             return blocked;
