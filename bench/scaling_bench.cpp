@@ -2,7 +2,8 @@
 // runs it, on the shared ladder polygons (100 to 30,000 vertices), on a
 // generated ring of 100,000 vertices and on 100,000 lines that touch nothing.
 // Prints the median time of each, its ratio to the 100-vertex run, the growth
-// exponent from the size before, and the child's peak memory.
+// exponent from the size before, and mivo's peak memory (started from a small
+// launcher, so that the figure is mivo's own).
 //
 //   scaling_bench [--exe PATH] [--max-seconds S]
 //
@@ -37,10 +38,9 @@ struct Run {
     bool ok = false;
 };
 
-Run RunOnce(const fs::path& folder, const std::string& input) {
-    std::ofstream(folder / "JWC_TEMP.TXT", std::ios::binary) << input;
-    std::string exe = (folder / "mivo").string();
-    char* argv[] = {exe.data(), const_cast<char*>("2"), nullptr};
+// Starts `exe 2` and waits for it: its time, its exit and its peak memory.
+Run Spawn(const std::string& exe) {
+    char* argv[] = {const_cast<char*>(exe.c_str()), const_cast<char*>("2"), nullptr};
     auto start = std::chrono::steady_clock::now();
     pid_t pid;
     Run r;
@@ -51,6 +51,25 @@ Run RunOnce(const fs::path& folder, const std::string& input) {
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     r.peakKb = usage.ru_maxrss;
     r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return r;
+}
+
+// A process's peak memory starts from that of the program that started it,
+// and this one holds every input: mivo is started by a fresh copy of this
+// program (--launch), which writes the figures to a file.
+Run RunOnce(const fs::path& folder, const std::string& input, const std::string& self) {
+    std::ofstream(folder / "JWC_TEMP.TXT", std::ios::binary) << input;
+    std::string launch = "--launch";
+    char* argv[] = {const_cast<char*>(self.c_str()), launch.data(),
+                    const_cast<char*>(folder.c_str()), nullptr};
+    pid_t pid;
+    if (::posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, environ) != 0) return {};
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    Run r;
+    int ok = 0;
+    std::ifstream(folder / "run.txt") >> r.seconds >> r.peakKb >> ok;
+    r.ok = ok != 0;
     return r;
 }
 
@@ -96,6 +115,12 @@ std::string UnconnectedLines(int n) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--launch") == 0) {
+        const fs::path folder = argv[2];
+        const Run r = Spawn((folder / "mivo").string());
+        std::ofstream(folder / "run.txt") << r.seconds << ' ' << r.peakKb << ' ' << r.ok << '\n';
+        return 0;
+    }
     fs::path exe = MIVO_EXE;
     double maxSeconds = 120;
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -143,7 +168,7 @@ int main(int argc, char** argv) {
         bool ok = true;
         const int runs = c.vertices <= 3000 ? 9 : 5;
         for (int k = 0; k < runs; ++k) {
-            Run r = RunOnce(folder, c.input);
+            Run r = RunOnce(folder, c.input, fs::canonical("/proc/self/exe").string());
             ok = ok && r.ok;
             times.push_back(r.seconds);
             peak = std::max(peak, r.peakKb);
