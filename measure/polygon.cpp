@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 #include <set>
 
 #include "measure/geometry.h"
@@ -46,6 +45,22 @@ public:
 
     // True when no two edges cross; false when two may.
     bool NoCrossing() {
+        try {
+            return Sweep();
+        } catch (const Undecided&) {  // the set is left as it was before the insertion
+            return false;
+        }
+    }
+
+private:
+    struct Undecided {};
+    struct Below {
+        const CrossingSweep* sweep;
+        bool operator()(int a, int b) const { return sweep->EdgeBelow(a, b); }
+    };
+    using Edges = std::set<int, Below>;
+
+    bool Sweep() {
         std::vector<int> order(size_t(m_), 0);
         for (int v = 0; v < m_; ++v) order[size_t(v)] = v;
         std::sort(order.begin(), order.end(),
@@ -61,13 +76,6 @@ public:
         return true;
     }
 
-private:
-    struct Below {
-        CrossingSweep* sweep;
-        bool operator()(int a, int b) const { return sweep->EdgeBelow(a, b); }
-    };
-    using Edges = std::set<int, Below>;
-
     const T1paField& P(int v) const { return ring_[size_t(v)]; }
     int Next(int e) const { return (e + 1) % m_; }
     // An edge's ends in sweep order.
@@ -75,8 +83,9 @@ private:
     int End(int e) const { return Start(e) == e ? Next(e) : e; }
 
     // Edge a lies below edge b where the sweep line meets both: decided by
-    // the later start's turn about the other edge.
-    bool EdgeBelow(int a, int b) {
+    // the later start's turn about the other edge. A turn that rounding hides
+    // ends the sweep: the order would not be one.
+    bool EdgeBelow(int a, int b) const {
         if (a == b) return false;
         const int a0 = Start(a), b0 = Start(b);
         int t;
@@ -87,7 +96,7 @@ private:
         } else {
             t = Turn(P(a0), P(End(a)), P(b0));
         }
-        if (t == 0) open_ = true;
+        if (t == 0) throw Undecided{};
         return t > 0;
     }
 
@@ -104,7 +113,7 @@ private:
 
     bool Add(int e) {
         const auto [it, added] = edges_.insert(e);
-        if (!added || open_) return false;
+        if (!added) return false;
         at_[size_t(e)] = it;
         if (it != edges_.begin() && !Clear(*std::prev(it), e)) return false;
         return std::next(it) == edges_.end() || Clear(e, *std::next(it));
@@ -119,7 +128,6 @@ private:
 
     const std::vector<T1paField>& ring_;
     int m_;
-    bool open_ = false;
     Edges edges_;
     std::vector<Edges::iterator> at_;
 };

@@ -129,8 +129,13 @@ void EncodeCp932(std::u16string_view in, std::string& out) {
     const size_t n = in.size();
     for (size_t i = 0; i < n; ++i) {
         char16_t c = in[i];
-        if (c < 0x80) {
-            out += char(c);
+        if (c < 0x80) {  // a run of ASCII, copied at once
+            size_t end = i + 1;
+            while (end < n && in[end] < 0x80) ++end;
+            const size_t at = out.size();
+            out.resize(at + (end - i));
+            for (size_t k = i; k < end; ++k) out[at + (k - i)] = char(in[k]);
+            i = end - 1;
             continue;
         }
         if (!table) table = &Cp932EncodeTable();

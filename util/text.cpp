@@ -244,6 +244,14 @@ void AppendFloatText(std::u16string& out, double x) {
         out += SpecialText(x);
         return;
     }
+    // A whole number below 10^15 (the host's own coordinates, mostly) is its
+    // digits: what the rounding below would give, without it.
+    if (std::fabs(x) < 1e15 && x == std::trunc(x)) {
+        char buf[24];
+        const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(x));
+        out.append(buf, r.ptr);
+        return;
+    }
     bool negative = x < 0;
     Decimal dec = Digits15(std::fabs(x));
     StripTrailingZeros(dec);
