@@ -134,10 +134,9 @@ private:
 
 // True only when no two edges of the closed ring (k entries) that do not
 // share a vertex come within `near` of each other: every vertex keeps
-// farther than that from the edges that do not end at it (the grid holds
-// the edges), and no two edges cross. Two edges that do not meet come
-// nearest at an end of one of them.
-bool ClearlySimple(const std::vector<T1paField>& ring, int k, SegmentGrid& grid, double near) {
+// farther than that from the edges that do not end at it, and no two edges
+// cross. Two edges that do not meet come nearest at an end of one of them.
+bool ClearlySimple(const std::vector<T1paField>& ring, int k, double near) {
     const int m = k - 1;
     if (ring[size_t(m)].x != ring[0].x || ring[size_t(m)].y != ring[0].y) return false;
     for (int v = 0; v < m; ++v) {
@@ -146,12 +145,16 @@ bool ClearlySimple(const std::vector<T1paField>& ring, int k, SegmentGrid& grid,
         if (!(std::fabs(q.x) < 1e100 && std::fabs(q.y) < 1e100)) return false;
     }
     if (!(near < 1e100)) return false;
-    for (int v = 0; v < m; ++v) {
-        const T1paField& q = ring[size_t(v)];
+    // The vertices filed with half the distance around them, an edge looked
+    // up with at least as much: a vertex within `near` shares a cell with it.
+    SegmentGrid vertices(ring, m, near / 2);
+    for (int v = 0; v < m; ++v) vertices.InsertPoint(v, ring[size_t(v)]);
+    for (int e = 0; e < m; ++e) {
+        const T1paField &a = ring[size_t(e)], &b = ring[size_t(e + 1)];
         bool clear = true;
-        grid.QueryBox(q.x - near, q.y - near, q.x + near, q.y + near, [&](int e) {
-            if (clear && e != v && (e + 1) % m != v)
-                clear = !NearSegment(q, ring[size_t(e)], ring[size_t(e + 1)], near);
+        vertices.Query(a, b, [&](int v) {
+            if (clear && v != e && v != (e + 1) % m)
+                clear = !NearSegment(ring[size_t(v)], a, b, near);
         });
         if (!clear) return false;
     }
@@ -265,9 +268,6 @@ Shape ShapeOf(int k, const std::vector<T1paField>& ring, double s) {
     k = std::min(k, int(ring.size()));
     if (k < 5) return Shape::kSimple;  // a triangle has no pair of edges to test
     const double margin = SegmentFilterMargin(ring, k, s);
-    // Only edges that share a cell of the grid can come near each other.
-    SegmentGrid grid(ring, k - 1, margin);
-    for (int j = 0; j + 1 < k; ++j) grid.Insert(j, ring[size_t(j)], ring[size_t(j + 1)]);
     // Edges the tests below find in conflict come within the margin of each
     // other, or within the reach of rounding on an intersection point (see
     // SegmentGrid); a ring whose edges all keep well beyond that is simple.
@@ -279,7 +279,10 @@ Shape ShapeOf(int k, const std::vector<T1paField>& ring, double s) {
         reach =
             std::max(reach, IntersectionReach(ring[size_t(j + 1)].x - ring[size_t(j)].x,
                                               ring[size_t(j + 1)].y - ring[size_t(j)].y, extent));
-    if (ClearlySimple(ring, k, grid, 4 * reach)) return Shape::kClear;
+    if (ClearlySimple(ring, k, 4 * reach)) return Shape::kClear;
+    // Only edges that share a cell of the grid can come near each other.
+    SegmentGrid grid(ring, k - 1, margin);
+    for (int j = 0; j + 1 < k; ++j) grid.Insert(j, ring[size_t(j)], ring[size_t(j + 1)]);
     for (int i = 0; i <= k - 3; ++i) {
         const T1paField& a = ring[size_t(i)];
         const T1paField& b = ring[size_t(i + 1)];

@@ -49,6 +49,12 @@ void SegmentGrid::Insert(int id, const T1paField& a, const T1paField& b) {
     ForEachCell(a, b, [id](std::vector<int>& cell) { cell.push_back(id); });
 }
 
+void SegmentGrid::InsertPoint(int id, const T1paField& p) {
+    for (int cy = CellY(p.y - margin_), cy1 = CellY(p.y + margin_); cy <= cy1; ++cy)
+        for (int cx = CellX(p.x - margin_), cx1 = CellX(p.x + margin_); cx <= cx1; ++cx)
+            cells_[size_t(cy) * size_t(nx_) + size_t(cx)].push_back(id);
+}
+
 void SegmentGrid::Remove(int id, const T1paField& a, const T1paField& b) {
     ForEachCell(a, b, [id](std::vector<int>& cell) {
         auto it = std::find(cell.begin(), cell.end(), id);

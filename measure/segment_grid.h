@@ -44,6 +44,8 @@ public:
                 double cellsPerPoint = 1.0);
 
     void Insert(int id, const T1paField& a, const T1paField& b);
+    // Files a point: in the cells that the box of the margin around it overlaps.
+    void InsertPoint(int id, const T1paField& p);
     // Removes what Insert filed for the same id and end points.
     void Remove(int id, const T1paField& a, const T1paField& b);
     // Calls visit(id) once for each segment that shares a cell with a-b.
@@ -58,21 +60,6 @@ public:
                 visit(id);
             }
         });
-    }
-
-    // Calls visit(id) once for each segment filed in a cell that the box
-    // [x0, x1] x [y0, y1] overlaps.
-    template <class F>
-    void QueryBox(double x0, double y0, double x1, double y1, F&& visit) {
-        if (++stamp_ == 0) std::fill(seen_.begin(), seen_.end(), 0), stamp_ = 1;
-        for (int cy = CellY(y0), cy1 = CellY(y1); cy <= cy1; ++cy)
-            for (int cx = CellX(x0), cx1 = CellX(x1); cx <= cx1; ++cx)
-                for (int id : cells_[size_t(cy) * size_t(nx_) + size_t(cx)]) {
-                    if (size_t(id) >= seen_.size()) seen_.resize(size_t(id) + 1, 0);
-                    if (seen_[size_t(id)] == stamp_) continue;
-                    seen_[size_t(id)] = stamp_;
-                    visit(id);
-                }
     }
 
 private:
