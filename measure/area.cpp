@@ -20,7 +20,7 @@ void TriangleCentroid(double x1, double y1, double x2, double y2, double x3, dou
     const double bx = x2 - x1, by = y2 - y1, qx = x3 - x1, qy = y3 - y1;
     const double m23x = (bx + qx) / 2, m23y = (by + qy) / 2;
     const double m13x = qx / 2, m13y = qy / 2;
-    if (SegmentIntersect(0, 0, m23x, m23y, bx, by, m13x, m13y, cx, cy) == 0) {
+    if (!LineIntersection(0, 0, m23x, m23y, bx, by, m13x, m13y, cx, cy)) {
         cx = (bx + qx) / 3;
         cy = (by + qy) / 3;
     }

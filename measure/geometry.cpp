@@ -85,9 +85,9 @@ bool LinesParallel(double x1, double y1, double x2, double y2, double x3, double
     return std::fabs((y2 - y1) / (x2 - x1) - (y4 - y3) / (x4 - x3)) <= TOL;
 }
 
-int SegmentIntersect(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
-                     double y4, double& X, double& Y) {
-    if (LinesParallel(x1, y1, x2, y2, x3, y3, x4, y4)) return 0;
+bool LineIntersection(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                      double y4, double& X, double& Y) {
+    if (LinesParallel(x1, y1, x2, y2, x3, y3, x4, y4)) return false;
     const bool v1 = std::fabs(x1 - x2) <= TOL, v2 = std::fabs(x3 - x4) <= TOL;
     if (v1) {
         double m2 = (y4 - y3) / (x4 - x3);
@@ -103,5 +103,11 @@ int SegmentIntersect(double x1, double y1, double x2, double y2, double x3, doub
         X = (b2 - b1) / (m1 - m2);
         Y = m1 * X + b1;
     }
+    return true;
+}
+
+int SegmentIntersect(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                     double y4, double& X, double& Y) {
+    if (!LineIntersection(x1, y1, x2, y2, x3, y3, x4, y4, X, Y)) return 0;
     return PointInSpan(x1, y1, x2, y2, X, Y) && PointInSpan(x3, y3, x4, y4, X, Y) ? 1 : 2;
 }

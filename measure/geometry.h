@@ -40,6 +40,11 @@ bool PointInSpan(double ax, double ay, double bx, double by, double px, double p
 bool LinesParallel(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
                    double y4);
 
+// The point where the lines through the two segments meet, as SegmentIntersect
+// computes it; false (X, Y untouched) when they are parallel.
+bool LineIntersection(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                      double y4, double& X, double& Y);
+
 // 0: the lines are parallel (X, Y untouched); 1: the segments meet at (X, Y),
 // touching included; 2: the lines meet at (X, Y) outside a segment.
 int SegmentIntersect(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
