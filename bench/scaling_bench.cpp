@@ -59,6 +59,7 @@ Run Spawn(const std::string& exe) {
 // program (--launch), which writes the figures to a file.
 Run RunOnce(const fs::path& folder, const std::string& input, const std::string& self) {
     std::ofstream(folder / "JWC_TEMP.TXT", std::ios::binary) << input;
+    fs::remove(folder / "run.txt");  // a launcher that fails leaves no old figures
     std::string launch = "--launch";
     char* argv[] = {const_cast<char*>(self.c_str()), launch.data(),
                     const_cast<char*>(folder.c_str()), nullptr};
@@ -122,6 +123,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     fs::path exe = MIVO_EXE;
+    const std::string self = fs::canonical("/proc/self/exe").string();
     double maxSeconds = 120;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--exe") == 0) exe = argv[i + 1];
@@ -168,7 +170,7 @@ int main(int argc, char** argv) {
         bool ok = true;
         const int runs = c.vertices <= 3000 ? 9 : 5;
         for (int k = 0; k < runs; ++k) {
-            Run r = RunOnce(folder, c.input, fs::canonical("/proc/self/exe").string());
+            Run r = RunOnce(folder, c.input, self);
             ok = ok && r.ok;
             times.push_back(r.seconds);
             peak = std::max(peak, r.peakKb);

@@ -419,9 +419,8 @@ private:
         const uint32_t version = version_[size_t(v)];
         auto& near = near_[size_t(v)];
         // A steep dividing line spoils the intersection test as a steep edge
-        // does: an edge far from the triangle may be taken to cross it. The
-        // ring goes on in grid mode before the next ear is chosen; until then
-        // v counts as blocked.
+        // does: an edge far from the triangle may be taken to cross it. v
+        // counts as blocked, and ChooseEar goes on in grid mode at once.
         if (Steep(prev_[size_t(v)], next_[size_t(v)])) {
             steepDividingLine_ = true;
             return 1;
@@ -708,7 +707,6 @@ private:
 
     // One pass: cut the valid ear with the smallest angle.
     bool CutEar(Triangulation& t) {
-        if (pointsMode_ && steepDividingLine_) StartGridMode();
         const int b = ChooseEar();
         if (b < 0) return false;
         const int p = prev_[size_t(b)], n = next_[size_t(b)];
@@ -775,7 +773,7 @@ private:
 
     bool pointsMode_ = false;
     int orientation_ = 0;             // points mode: the ring's sign, when its area leaves no doubt
-    bool steepDividingLine_ = false;  // points mode rated one: grid mode from the next cut
+    bool steepDividingLine_ = false;  // points mode met one: grid mode from now on
     std::optional<PointTree> tree_;
     std::vector<int> witness_, witnessEnd_;  // the edge (start, end) found to block v
     std::vector<std::vector<int>>

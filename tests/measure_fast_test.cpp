@@ -60,11 +60,10 @@ void ExpectSameTriangulation(const std::vector<T1paField>& ring, double s,
     // A ring the simplicity test accepts may take the points index, with the
     // clearance it found or checking it again.
     const Shape shape = ShapeOf(k, ring, s);
-    for (Shape given : {shape, shape == Shape::kClear ? Shape::kSimple : shape}) {
-        SCOPED_TRACE(given == Shape::kClear ? "clear" : "not known clear");
-        ExpectSameTriangles(Triangulate(ring, s, given), ring, s, what);
-        if (::testing::Test::HasFatalFailure()) return;
-    }
+    ExpectSameTriangles(Triangulate(ring, s, shape), ring, s, what);
+    if (shape == Shape::kClear && !::testing::Test::HasFatalFailure())
+        ExpectSameTriangles(Triangulate(ring, s, Shape::kSimple), ring, s,
+                            what + " (clearance not known)");
 }
 
 void ExpectSameVerdict(const std::vector<T1paField>& ring, double s, const std::string& what) {

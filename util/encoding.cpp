@@ -124,18 +124,24 @@ const std::array<uint16_t, 0x10000>& Cp932EncodeTable() {
     return *table;
 }
 
+// Appends the run of ASCII characters that starts at in[i], at once; returns
+// where the run ends.
+size_t AppendAsciiRun(std::u16string_view in, size_t i, std::string& out) {
+    size_t end = i;
+    while (end < in.size() && in[end] < 0x80) ++end;
+    const size_t at = out.size();
+    out.resize(at + (end - i));
+    for (size_t k = i; k < end; ++k) out[at + (k - i)] = char(in[k]);
+    return end;
+}
+
 void EncodeCp932(std::u16string_view in, std::string& out) {
     const std::array<uint16_t, 0x10000>* table = nullptr;  // built when first needed
     const size_t n = in.size();
     for (size_t i = 0; i < n; ++i) {
         char16_t c = in[i];
-        if (c < 0x80) {  // a run of ASCII, copied at once
-            size_t end = i + 1;
-            while (end < n && in[end] < 0x80) ++end;
-            const size_t at = out.size();
-            out.resize(at + (end - i));
-            for (size_t k = i; k < end; ++k) out[at + (k - i)] = char(in[k]);
-            i = end - 1;
+        if (c < 0x80) {
+            i = AppendAsciiRun(in, i, out) - 1;
             continue;
         }
         if (!table) table = &Cp932EncodeTable();
@@ -304,9 +310,8 @@ void EncodeAnsi(std::u16string_view in, std::string& out) {
     }
     size_t n = in.size();
     for (size_t i = 0; i < n;) {
+        i = AppendAsciiRun(in, i, out);
         size_t end = i;
-        while (end < n && in[end] < 0x80) ++end;
-        for (; i < end; ++i) out += char(in[i]);
         while (end < n && in[end] >= 0x80) ++end;
         if (end > i) mivo::SystemEncodeAnsi(in.substr(i, end - i), out);
         i = end;
