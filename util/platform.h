@@ -121,12 +121,6 @@ bool EmptyFile(const std::filesystem::path& path);
 // way. (Windows ends a process without signals: there it does nothing.)
 void GuardAgainstInterruption();
 
-// For a short run that allocates and frees large blocks in turn: freed memory
-// stays with the process for the next block instead of going back to the
-// system and being faulted in again. (Where the allocator already does so,
-// Windows, it does nothing.)
-void KeepFreedMemory();
-
 // ---- Processes -------------------------------------------------------------------
 
 // Runs a program in this process's place, with the arguments (UTF-8) after
@@ -151,6 +145,13 @@ void KillProgram(ChildProcess& child);
 std::vector<std::string> CurrentEnvironment();
 
 // ---- Memory ----------------------------------------------------------------------
+
+// For a short run that allocates and frees large blocks in turn: freed memory
+// stays with the process for the next block instead of going back to the
+// system and being faulted in again, and a large run's heap asks for huge
+// pages (POSIX). Where the allocator already keeps freed memory, Windows, it
+// does nothing.
+void KeepFreedMemory();
 
 // Memory for large arrays. Big blocks come straight from the system (POSIX
 // asks for huge pages, which makes filling them several times faster where

@@ -14,6 +14,7 @@
 #include <malloc.h>
 #endif
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -378,15 +379,6 @@ void GuardAgainstInterruption() {
     }
 }
 
-void KeepFreedMemory() {
-#ifdef __GLIBC__
-    // Large blocks come from the heap, not from mappings of their own, and
-    // the heap is not trimmed: the run ends soon and returns it all.
-    ::mallopt(M_MMAP_THRESHOLD, 1 << 30);
-    ::mallopt(M_TRIM_THRESHOLD, 1 << 30);
-#endif
-}
-
 // ---- Processes -------------------------------------------------------------------
 
 namespace {
@@ -460,6 +452,32 @@ std::size_t RoundToHugePage(std::size_t bytes) {
     return (bytes + kHugePage - 1) / kHugePage * kHugePage;
 }
 }  // namespace
+
+void KeepFreedMemory() {
+#ifdef __GLIBC__
+    // Large blocks come from the heap, not from mappings of their own, and
+    // the heap is not trimmed: the run ends soon and returns it all.
+    ::mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    ::mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    // Where faults are costly (a virtual machine: some 10 us each), filling
+    // fresh memory costs more than the work done in it. The heap grows once
+    // by a large reserve (untouched pages cost nothing) that asks for huge
+    // pages, which fault 2 MB at a time, beyond its first megabytes: a small
+    // run never touches one.
+    constexpr std::size_t kReserve = std::size_t(128) << 20, kSmall = std::size_t(4) << 20;
+    const auto before = reinterpret_cast<std::uintptr_t>(::sbrk(0));
+    ::mallopt(M_TOP_PAD, int(kReserve));
+    void* volatile grow = std::malloc(1 << 20);  // volatile: the pair is not optimised away
+    std::free(grow);
+    ::mallopt(M_TOP_PAD, 128 << 10);  // the allocator's default, for any later growth
+    const auto after = reinterpret_cast<std::uintptr_t>(::sbrk(0));
+    const std::uintptr_t from = (before + kSmall + kHugePage - 1) & ~(kHugePage - 1);
+#ifdef MADV_HUGEPAGE
+    if (before != std::uintptr_t(-1) && after > from)
+        ::madvise(reinterpret_cast<void*>(from), after - from, MADV_HUGEPAGE);
+#endif
+#endif
+}
 
 void* AllocateBlock(std::size_t bytes) {
     if (bytes < kLargeBlock) {
