@@ -194,6 +194,17 @@ void BM_TrivialExecutable(benchmark::State& state) {
     for (auto _ : state) Spawn(MIVO_TRIVIAL, nullptr);
 }
 
+// The file work a run mode cannot skip, on the same input: between the two above.
+void BM_ExchangeFloor(benchmark::State& state) {
+    std::string dir = HostFolder();
+    for (auto _ : state) {
+        state.PauseTiming();
+        WritePoints(dir);
+        state.ResumeTiming();
+        Spawn(MIVO_EXCHANGE_FLOOR, dir.c_str());
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_ChainLines)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
@@ -202,5 +213,6 @@ BENCHMARK(BM_Triangulate)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CurvedFigure)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ManyFigures)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TrivialExecutable)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ExchangeFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ExecutableMode1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_MAIN();
