@@ -1,7 +1,6 @@
 #include "util/encoding.h"
 
 #include <array>
-#include <memory>
 
 #include "util/platform.h"
 
@@ -48,7 +47,7 @@ int TrailColumn(unsigned char b) {
 
 // The single bytes above ASCII: half-width katakana, and the five that the
 // Windows table maps one to one onto U+0080 and the private use area.
-int Cp932SingleByteToUnit(unsigned char b) {
+constexpr int Cp932SingleByteToUnit(unsigned char b) {
     if (b >= 0xA1 && b <= 0xDF) return 0xFF61 + (b - 0xA1);
     switch (b) {
         case 0x80:
@@ -94,35 +93,34 @@ void DecodeCp932(std::string_view in, std::u16string& out) {
 }
 
 // Unicode to code page 932: 0 for "none", a byte below 0x100, or a lead byte
-// times 256 plus a trail byte. Built once, on first use.
-const std::array<uint16_t, 0x10000>& Cp932EncodeTable() {
-    static const std::unique_ptr<std::array<uint16_t, 0x10000>> table = [] {
-        auto t = std::make_unique<std::array<uint16_t, 0x10000>>();
-        t->fill(0);
-        // Where several codes decode to one character, a single byte wins,
-        // then the highest-ranked lead, then the first pair within it.
-        std::array<uint8_t, 0x10000> rankOf{};
-        for (int b = 1; b < 0x100; ++b) {
-            int u = b < 0x80 ? b : Cp932SingleByteToUnit(uint8_t(b));
-            if (u < 0) continue;
-            (*t)[size_t(u)] = uint16_t(b);
-            rankOf[size_t(u)] = 0xFF;
+// times 256 plus a trail byte. Built by the compiler: a run that writes a few
+// Japanese characters reads a few pages of it, and builds nothing.
+constexpr std::array<uint16_t, 0x10000> BuildCp932EncodeTable() {
+    std::array<uint16_t, 0x10000> t{};
+    // Where several codes decode to one character, a single byte wins,
+    // then the highest-ranked lead, then the first pair within it.
+    std::array<uint8_t, 0x10000> rankOf{};
+    for (int b = 1; b < 0x100; ++b) {
+        int u = b < 0x80 ? b : Cp932SingleByteToUnit(uint8_t(b));
+        if (u < 0) continue;
+        t[size_t(u)] = uint16_t(b);
+        rankOf[size_t(u)] = 0xFF;
+    }
+    for (int r = 0; r < kCp932Leads; ++r) {
+        for (int c = 0; c < kCp932Trails; ++c) {
+            char16_t u = kCp932Double[r][c];
+            if (!u) continue;
+            uint8_t rank = uint8_t(kCp932Rank[r] + 1);
+            if (t[u] && rankOf[u] >= rank) continue;
+            int trail = c < 0x3F ? 0x40 + c : 0x80 + (c - 0x3F);
+            t[u] = uint16_t(kCp932Lead[r] << 8 | trail);
+            rankOf[u] = rank;
         }
-        for (int r = 0; r < kCp932Leads; ++r) {
-            for (int c = 0; c < kCp932Trails; ++c) {
-                char16_t u = kCp932Double[r][c];
-                if (!u) continue;
-                uint8_t rank = uint8_t(kCp932Rank[r] + 1);
-                if ((*t)[u] && rankOf[u] >= rank) continue;
-                int trail = c < 0x3F ? 0x40 + c : 0x80 + (c - 0x3F);
-                (*t)[u] = uint16_t(kCp932Lead[r] << 8 | trail);
-                rankOf[u] = rank;
-            }
-        }
-        return t;
-    }();
-    return *table;
+    }
+    return t;
 }
+
+constexpr std::array<uint16_t, 0x10000> kCp932Encode = BuildCp932EncodeTable();
 
 // Appends the run of ASCII characters that starts at in[i], at once; returns
 // where the run ends.
@@ -136,7 +134,6 @@ size_t AppendAsciiRun(std::u16string_view in, size_t i, std::string& out) {
 }
 
 void EncodeCp932(std::u16string_view in, std::string& out) {
-    const std::array<uint16_t, 0x10000>* table = nullptr;  // built when first needed
     const size_t n = in.size();
     for (size_t i = 0; i < n; ++i) {
         char16_t c = in[i];
@@ -144,11 +141,10 @@ void EncodeCp932(std::u16string_view in, std::string& out) {
             i = AppendAsciiRun(in, i, out) - 1;
             continue;
         }
-        if (!table) table = &Cp932EncodeTable();
         // A surrogate pair is one character the code page cannot hold: one "?".
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && in[i + 1] >= 0xDC00 && in[i + 1] <= 0xDFFF)
             ++i;
-        uint16_t code = (c >= 0xD800 && c <= 0xDFFF) ? 0 : (*table)[c];
+        uint16_t code = (c >= 0xD800 && c <= 0xDFFF) ? 0 : kCp932Encode[c];
         if (code == 0) {
             out += '?';
         } else if (code < 0x100) {
