@@ -157,8 +157,15 @@ constexpr size_t kPiece = 1 << 20;
 
 bool EncodeLinesTo(std::span<const std::u16string_view> lines, bool utf8Bom,
                    const std::function<bool(std::string_view)>& sink) {
+    // Room for a piece, or for the whole text when that is smaller: a small
+    // file touches no more memory than it needs.
+    size_t estimate = 3;
+    for (auto l : lines) {
+        estimate += l.size() + 2;
+        if (estimate >= kPiece) break;
+    }
     std::string out;
-    out.reserve(kPiece + 4096);
+    out.reserve(std::min(estimate, kPiece) + 4096);
     if (utf8Bom) out = "\xEF\xBB\xBF";
     for (auto l : lines) {
         if (utf8Bom) {
