@@ -462,16 +462,15 @@ void KeepFreedMemory() {
     // Where faults are costly (a virtual machine: some 10 us each), filling
     // fresh memory costs more than the work done in it. The heap grows once
     // by a large reserve (untouched pages cost nothing) that asks for huge
-    // pages, which fault 2 MB at a time, beyond its first megabytes: a small
-    // run never touches one.
-    constexpr std::size_t kReserve = std::size_t(128) << 20, kSmall = std::size_t(4) << 20;
+    // pages: one faults in 2 MB for what 15 to 20 small faults cost.
+    constexpr std::size_t kReserve = std::size_t(128) << 20;
     const auto before = reinterpret_cast<std::uintptr_t>(::sbrk(0));
     ::mallopt(M_TOP_PAD, int(kReserve));
     void* volatile grow = std::malloc(1 << 20);  // volatile: the pair is not optimised away
     std::free(grow);
     ::mallopt(M_TOP_PAD, 128 << 10);  // the allocator's default, for any later growth
     const auto after = reinterpret_cast<std::uintptr_t>(::sbrk(0));
-    const std::uintptr_t from = (before + kSmall + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t from = (before + kHugePage - 1) & ~(kHugePage - 1);
 #ifdef MADV_HUGEPAGE
     if (before != std::uintptr_t(-1) && after > from)
         ::madvise(reinterpret_cast<void*>(from), after - from, MADV_HUGEPAGE);
