@@ -148,9 +148,8 @@ std::vector<std::string> CurrentEnvironment();
 
 // For a short run that allocates and frees large blocks in turn: freed memory
 // stays with the process for the next block instead of going back to the
-// system and being faulted in again, and the heap asks for huge
-// pages (POSIX). Where the allocator already keeps freed memory, Windows, it
-// does nothing.
+// system and being faulted in again, and the heap asks for huge pages (POSIX).
+// Where the allocator already keeps freed memory, Windows, it does nothing.
 void KeepFreedMemory();
 
 // Memory for large arrays. Big blocks come straight from the system (POSIX
