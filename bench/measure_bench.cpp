@@ -180,14 +180,19 @@ void WritePoints(const std::string& dir) {
     }
 }
 
-void BM_ExecutableMode1(benchmark::State& state) {
-    std::string dir = HostFolder();
+// Times `exe arg` started in the host folder, each time on freshly written points.
+void SpawnOnPoints(benchmark::State& state, const std::string& exe, const char* arg) {
+    const std::string dir = HostFolder();
     for (auto _ : state) {
         state.PauseTiming();
         WritePoints(dir);
         state.ResumeTiming();
-        Spawn(dir + "/mivo", "1");
+        Spawn(exe, arg);
     }
+}
+
+void BM_ExecutableMode1(benchmark::State& state) {
+    SpawnOnPoints(state, HostFolder() + "/mivo", "1");
 }
 
 void BM_TrivialExecutable(benchmark::State& state) {
@@ -196,13 +201,7 @@ void BM_TrivialExecutable(benchmark::State& state) {
 
 // The file work a run mode cannot skip, on the same input: between the two above.
 void BM_ExchangeFloor(benchmark::State& state) {
-    std::string dir = HostFolder();
-    for (auto _ : state) {
-        state.PauseTiming();
-        WritePoints(dir);
-        state.ResumeTiming();
-        Spawn(MIVO_EXCHANGE_FLOOR, dir.c_str());
-    }
+    SpawnOnPoints(state, MIVO_EXCHANGE_FLOOR, HostFolder().c_str());
 }
 
 }  // namespace
