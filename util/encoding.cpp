@@ -277,7 +277,7 @@ void EncodeUtf8(std::u16string_view in, std::string& out) {
     for (size_t i = 0; i < n; ++i) {
         uint32_t c = in[i];
         if (c < 0x80) {
-            out += char(c);
+            i = AppendAsciiRun(in, i, out) - 1;
             continue;
         }
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && in[i + 1] >= 0xDC00 && in[i + 1] <= 0xDFFF) {

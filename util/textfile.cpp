@@ -169,16 +169,7 @@ bool EncodeLinesTo(std::span<const std::u16string_view> lines, bool utf8Bom,
     if (utf8Bom) out = "\xEF\xBB\xBF";
     for (auto l : lines) {
         if (utf8Bom) {
-            size_t k = 0;
-            while (k < l.size()) {  // ASCII runs copied directly
-                size_t e = k;
-                while (e < l.size() && l[e] < 0x80) ++e;
-                out.append(l.begin() + k, l.begin() + e);
-                k = e;
-                while (e < l.size() && l[e] >= 0x80) ++e;
-                if (e > k) EncodeUtf8(l.substr(k, e - k), out);
-                k = e;
-            }
+            EncodeUtf8(l, out);
         } else {
             EncodeAnsi(l, out);
         }
