@@ -448,6 +448,7 @@ std::vector<std::string> CurrentEnvironment() {
 namespace {
 constexpr std::size_t kLargeBlock = std::size_t(4) << 20;
 constexpr std::size_t kHugePage = std::size_t(2) << 20;
+void* heapFiller = nullptr;
 std::size_t RoundToHugePage(std::size_t bytes) {
     return (bytes + kHugePage - 1) / kHugePage * kHugePage;
 }
@@ -463,17 +464,33 @@ void KeepFreedMemory() {
     // fresh memory costs more than the work done in it. The heap grows once
     // by a large reserve (untouched pages cost nothing) that asks for huge
     // pages: one faults in 2 MB for what 15 to 20 small faults cost.
-    constexpr std::size_t kReserve = std::size_t(128) << 20;
+    //
+    // The reserve starts at a 2 MB boundary, and a block that is never freed
+    // fills the heap up to it, so that the run's first allocation already
+    // lands in a huge page. The allocator writes only the block's header and
+    // that of the free space after it, both below the boundary: a small page
+    // touched inside a 2 MB range before the advice would keep the whole
+    // range in small pages.
+    constexpr std::size_t kReserve = std::size_t(128) << 20, kHeader = 2 * sizeof(std::size_t);
     const auto before = reinterpret_cast<std::uintptr_t>(::sbrk(0));
+    if (before == std::uintptr_t(-1)) return;
+    const std::uintptr_t top = before - ::mallinfo2().keepcost;  // the free end of the heap
+    std::uintptr_t from = (before + kHugePage - 1) & ~(kHugePage - 1);
+    if (from - top < 4 * kHeader) from += kHugePage;  // room for the block and a header
     ::mallopt(M_TOP_PAD, int(kReserve));
-    void* volatile grow = std::malloc(1 << 20);  // volatile: the pair is not optimised away
-    std::free(grow);
+    // A block of n bytes spans n + one word, in steps of two words.
+    void* filler = std::malloc(from - top - kHeader - sizeof(std::size_t));
     ::mallopt(M_TOP_PAD, 128 << 10);  // the allocator's default, for any later growth
     const auto after = reinterpret_cast<std::uintptr_t>(::sbrk(0));
-    const std::uintptr_t from = (before + kHugePage - 1) & ~(kHugePage - 1);
+    // Another allocator (a sanitizer's, valgrind's) or a heap that did not
+    // grow in place: the block lies elsewhere, and nothing is advised.
+    if (reinterpret_cast<std::uintptr_t>(filler) != top + kHeader || after <= from) {
+        std::free(filler);
+        return;
+    }
+    heapFiller = filler;  // kept for good, and in reach for leak checkers
 #ifdef MADV_HUGEPAGE
-    if (before != std::uintptr_t(-1) && after > from)
-        ::madvise(reinterpret_cast<void*>(from), after - from, MADV_HUGEPAGE);
+    ::madvise(reinterpret_cast<void*>(from), after - from, MADV_HUGEPAGE);
 #endif
 #endif
 }
