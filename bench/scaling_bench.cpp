@@ -1,6 +1,8 @@
 // How mode 2 grows with the selection: the real executable, run as the host
-// runs it, on the shared ladder polygons (100 to 30,000 vertices), on a
-// generated ring of 100,000 vertices and on 100,000 lines that touch nothing.
+// runs it, on the shared ladder polygons (stars of 100 to 30,000 vertices,
+// mazes of 100 to 3,000), on generated mazes of about 10,000 and 30,000
+// vertices, on a generated ring of 100,000 vertices and on 100,000 lines
+// that touch nothing.
 // Prints the median time of each, its ratio to the 100-vertex run, the growth
 // exponent from the size before, and mivo's peak memory (started from a small
 // launcher, so that the figure is mivo's own).
@@ -105,6 +107,77 @@ std::string GeneratedRing(int n) {
     return out;
 }
 
+// The outline of a random spanning-tree maze on w x h rooms, as the shared
+// maze ladder draws it: rooms and passages 800 mm wide, the tree drawn by
+// loop-erased random walks (Wilson), its outline's edges listed in shuffled
+// order with a third of them reversed. The rooms sit on a grid of cells
+// twice as fine; the outline has no holes and no pinches (a tree has no
+// cycle, and two passages that touch at a corner share the room there).
+std::string GeneratedMaze(int w, int h, int* vertices) {
+    std::mt19937 rng(uint32_t(w * 7919 + h));
+    const int rooms = w * h;
+    std::vector<int> parent(size_t(rooms), -2), walk(size_t(rooms), -1);
+    parent[0] = -1;  // the root is in the tree
+    const int dx[4] = {1, -1, 0, 0}, dy[4] = {0, 0, 1, -1};
+    for (int start = 0; start < rooms; ++start) {
+        for (int v = start; parent[size_t(v)] == -2;) {  // walk, remembering the last exit
+            int d;
+            int x = v % w, y = v / w;
+            do d = int(rng() % 4);
+            while (x + dx[d] < 0 || x + dx[d] >= w || y + dy[d] < 0 || y + dy[d] >= h);
+            walk[size_t(v)] = v + dx[d] + dy[d] * w;
+            v = walk[size_t(v)];
+        }
+        for (int v = start; parent[size_t(v)] == -2; v = walk[size_t(v)])
+            parent[size_t(v)] = walk[size_t(v)];
+    }
+    // Cells: (2x, 2y) a room, the cell between two rooms a passage.
+    const int cw = 2 * w - 1, ch = 2 * h - 1;
+    std::vector<char> full(size_t(cw * ch), 0);
+    for (int v = 0; v < rooms; ++v) {
+        const int x = v % w, y = v / w;
+        full[size_t(2 * y * cw + 2 * x)] = 1;
+        if (parent[size_t(v)] >= 0) {
+            const int px = parent[size_t(v)] % w, py = parent[size_t(v)] / w;
+            full[size_t((y + py) * cw + (x + px))] = 1;
+        }
+    }
+    auto at = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < cw && y < ch && full[size_t(y * cw + x)];
+    };
+    // Each lattice point starts one boundary step (counter-clockwise, the
+    // inside on the left): follow them, keeping the corners.
+    std::vector<int> step(size_t((cw + 1) * (ch + 1)), -1);  // direction 0 E, 1 N, 2 W, 3 S
+    for (int y = 0; y < ch; ++y)
+        for (int x = 0; x < cw; ++x) {
+            if (!at(x, y)) continue;
+            if (!at(x, y - 1)) step[size_t(y * (cw + 1) + x)] = 0;
+            if (!at(x + 1, y)) step[size_t(y * (cw + 1) + x + 1)] = 1;
+            if (!at(x, y + 1)) step[size_t((y + 1) * (cw + 1) + x + 1)] = 2;
+            if (!at(x - 1, y)) step[size_t((y + 1) * (cw + 1) + x)] = 3;
+        }
+    const int sx[4] = {1, 0, -1, 0}, sy[4] = {0, 1, 0, -1};
+    std::vector<std::pair<long, long>> corners;
+    int x = 0, y = 0;
+    do {
+        const int d = step[size_t(y * (cw + 1) + x)];
+        x += sx[d], y += sy[d];
+        if (step[size_t(y * (cw + 1) + x)] != d) corners.emplace_back(800L * x, 800L * y);
+    } while (x != 0 || y != 0);
+    *vertices = int(corners.size());
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < corners.size(); ++i) {
+        auto a = corners[i], b = corners[(i + 1) % corners.size()];
+        if (rng() % 3 == 0) std::swap(a, b);
+        lines.push_back(std::to_string(a.first) + " " + std::to_string(a.second) + " " +
+                        std::to_string(b.first) + " " + std::to_string(b.second) + "\r\n");
+    }
+    std::shuffle(lines.begin(), lines.end(), rng);
+    std::string out = "hs 50 50 50 50 50 50 50 50 50 50 50 50 50 50 50 50\r\nlg0\r\n";
+    for (auto& l : lines) out += l;
+    return out;
+}
+
 // n lines, each apart from every other: the chain cannot grow.
 std::string UnconnectedLines(int n) {
     std::string out = "hs 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\r\nlg0\r\n";
@@ -150,6 +223,11 @@ int main(int argc, char** argv) {
         char name[64];
         std::snprintf(name, sizeof name, "ladder_maze/ladder_maze_%05d_s0", n);
         cases.push_back({name, n, ReadFile(data / (std::string(name) + ".mode2.txt"))});
+    }
+    for (int rooms : {76, 132}) {  // the maze ladder goes on to about 10,000 and 30,000
+        int n = 0;
+        std::string input = GeneratedMaze(rooms, rooms, &n);
+        cases.push_back({"generated maze", n, std::move(input)});
     }
     cases.push_back({"unconnected lines", 100000, UnconnectedLines(100000)});
 
