@@ -1,10 +1,10 @@
 // A uniform grid of segments, for finding the segments that may come within
-// a margin of a given one. A segment is filed in every cell that one of its
-// pieces (at most a cell long), widened by the margin, overlaps; so two
-// segments whose points come within the margin of each other share a cell,
-// and a long, slanted segment takes cells along its way only, not its whole
-// bounding box. Finding a segment is a superset of what the exact tests
-// accept: callers always make those tests themselves.
+// a margin of a given one. A segment is filed in every cell that it overlaps
+// once widened by the margin; so two segments whose points come within the
+// margin of each other share a cell, and a long, slanted segment takes cells
+// along its way only, not its whole bounding box. Finding a segment is a
+// superset of what the exact tests accept: callers always make those tests
+// themselves.
 //
 // The reach of SegmentIntersect decides the widening. Its point of two lines
 // lies near both segments, but for two cases of rounding: a steep segment
@@ -87,24 +87,43 @@ void SegmentGrid::ForEachCell(const T1paField& a, const T1paField& b, F&& f) {
         return;
     }
     const double margin = std::max(margin_, IntersectionReach(dx, dy, extent_));
-    const double length = std::max(std::fabs(dx), std::fabs(dy));
-    // Pieces no longer than a cell (or than the widening, when that is
-    // wider): each covers a few cells only. A length that is not finite gets
-    // one piece, which covers its whole box.
-    double pieces = std::isfinite(length) ? std::ceil(length / std::max(cell_, margin)) : 1;
-    const int n = pieces >= 1 && pieces < 1e7 ? int(pieces) : 1;
-    T1paField from = a;
-    for (int k = 1; k <= n; ++k) {
-        T1paField to = b;
-        if (k < n) to.x = a.x + dx * (double(k) / n), to.y = a.y + dy * (double(k) / n);
-        const int cx0 = CellX(std::min(from.x, to.x) - margin);
-        const int cx1 = CellX(std::max(from.x, to.x) + margin);
-        const int cy0 = CellY(std::min(from.y, to.y) - margin);
-        const int cy1 = CellY(std::max(from.y, to.y) + margin);
-        // Neighbouring pieces may share a cell: Insert then files the segment
-        // there twice and Remove takes both out again, in the same order.
-        for (int cy = cy0; cy <= cy1; ++cy)
-            for (int cx = cx0; cx <= cx1; ++cx) f(cells_[size_t(cy) * size_t(nx_) + size_t(cx)]);
-        from = to;
+    auto cell = [&](int cx, int cy) -> std::vector<int>& {
+        return cells_[size_t(cy) * size_t(nx_) + size_t(cx)];
+    };
+    if (!std::isfinite(dx) || !std::isfinite(dy) || !std::isfinite(margin)) {
+        // No direction to walk along: the whole box.
+        for (int cy = CellY(std::min(a.y, b.y) - margin); cy <= CellY(std::max(a.y, b.y) + margin);
+             ++cy)
+            for (int cx = CellX(std::min(a.x, b.x) - margin);
+                 cx <= CellX(std::max(a.x, b.x) + margin); ++cx)
+                f(cell(cx, cy));
+        return;
+    }
+    // One strip of cells at a time across the longer direction: in each, the
+    // cells that the segment widened by the margin (a square around each of
+    // its points) overlaps. Its points within a margin of the strip span a
+    // range of the other coordinate, found at their ends; every value here
+    // may be off by a few roundings of the largest coordinate, which the
+    // widening takes in as well.
+    const bool alongX = std::fabs(dx) >= std::fabs(dy);
+    const double u0 = alongX ? a.x : a.y, v0 = alongX ? a.y : a.x;
+    const double u1 = alongX ? b.x : b.y;
+    const double du = alongX ? dx : dy, dv = alongX ? dy : dx;  // |du| >= |dv|, du != 0
+    const double scale =
+        std::max({extent_, std::fabs(a.x), std::fabs(a.y), std::fabs(b.x), std::fabs(b.y)}) + cell_;
+    const double pad = margin + 64 * 0x1p-53 * scale;
+    const double lo = std::min(u0, u1), hi = std::max(u0, u1);
+    const double origin = alongX ? x0_ : y0_;
+    const int last = (alongX ? nx_ : ny_) - 1;
+    auto cellU = [&](double u) { return alongX ? CellX(u) : CellY(u); };
+    auto cellV = [&](double v) { return alongX ? CellY(v) : CellX(v); };
+    for (int cu = cellU(lo - pad), cu1 = cellU(hi + pad); cu <= cu1; ++cu) {
+        // The border strips reach out without end, as CellX and CellY do.
+        const double s0 = cu == 0 ? lo : std::clamp(origin + cu * cell_ - pad, lo, hi);
+        const double s1 = cu == last ? hi : std::clamp(origin + (cu + 1) * cell_ + pad, lo, hi);
+        const double w0 = v0 + dv * ((s0 - u0) / du), w1 = v0 + dv * ((s1 - u0) / du);
+        for (int cv = cellV(std::min(w0, w1) - pad), cv1 = cellV(std::max(w0, w1) + pad); cv <= cv1;
+             ++cv)
+            f(alongX ? cell(cu, cv) : cell(cv, cu));
     }
 }

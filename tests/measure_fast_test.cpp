@@ -244,3 +244,56 @@ TEST(FastPaths, GridFindsEveryPairTheExactTestsMeet) {
         EXPECT_GT(meets, 50);
     }
 }
+
+// Segments whose points come within the margin share a cell, whatever their
+// length and direction (long slanted ones cross many cells), and out of the
+// box too; Remove takes out exactly what Insert filed.
+TEST(FastPaths, GridFindsEveryPairWithinTheMargin) {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> u(0, 1);
+    for (double origin : {0.0, -3e7}) {
+        std::vector<T1paField> pts;
+        for (int i = 0; i < 1000; ++i) pts.push_back(Pt(origin + 1000 * u(rng), 1000 * u(rng)));
+        const double margin = 8;  // a quarter of a cell: nearness often crosses a cell's side
+        SegmentGrid grid(pts, int(pts.size()), margin);
+        auto segment = [&](int i) {
+            const T1paField a = Pt(origin - 100 + 1200 * u(rng), -100 + 1200 * u(rng));
+            const double angle = 6.283185307179586 * u(rng), length = i % 3 ? 1000 * u(rng) : 3;
+            return std::pair{a, Pt(a.x + length * std::cos(angle), a.y + length * std::sin(angle))};
+        };
+        std::vector<std::pair<T1paField, T1paField>> segs;
+        for (int i = 0; i < 300; ++i) {
+            segs.push_back(segment(i));
+            grid.Insert(i, segs.back().first, segs.back().second);
+        }
+        int near = 0;
+        for (int q = 0; q < 300; ++q) {
+            // A query that passes within the margin of a filed segment's point.
+            const auto& [a, b] = segs[size_t(q)];
+            const double t = u(rng), side = 1.98 * margin * (u(rng) - 0.5);
+            const T1paField on = q % 2 ? Pt(a.x + t * (b.x - a.x) + side, a.y + t * (b.y - a.y))
+                                       : Pt(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y) + side);
+            auto [p, r] = segment(q);
+            r = on;
+            std::vector<bool> found(segs.size());
+            grid.Query(p, r, [&](int id) { found[size_t(id)] = true; });
+            for (size_t i = 0; i < segs.size(); ++i) {
+                const auto& [c, d] = segs[i];
+                const double m = margin * (1 - 1e-9);
+                double X, Y;
+                const bool within =
+                    NearSegment(p, c, d, m) || NearSegment(r, c, d, m) || NearSegment(c, p, r, m) ||
+                    NearSegment(d, p, r, m) ||
+                    SegmentIntersect(p.x, p.y, r.x, r.y, c.x, c.y, d.x, d.y, X, Y) == 1;
+                near += within;
+                ASSERT_TRUE(!within || found[i]) << "segment " << i << " missed, query " << q;
+            }
+        }
+        EXPECT_GE(near, 300);
+        for (int i = 0; i < 300; ++i) grid.Remove(i, segs[size_t(i)].first, segs[size_t(i)].second);
+        // Every cell that held anything lies on some segment's way.
+        int left = 0;
+        for (const auto& [a, b] : segs) grid.Query(a, b, [&](int) { ++left; });
+        EXPECT_EQ(left, 0);
+    }
+}
