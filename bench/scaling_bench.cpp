@@ -81,9 +81,26 @@ std::string ReadFile(const fs::path& p) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The edges of a ring (integer millimetres) as the host lists selected lines
+// at scale 1:50: the first edge first, the others in shuffled order, a third
+// of them reversed; edges without length left out.
+std::string SelectedEdges(const std::vector<std::pair<long, long>>& ring, std::mt19937& rng) {
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < ring.size(); ++i) {
+        auto a = ring[i], b = ring[(i + 1) % ring.size()];
+        if (a == b) continue;
+        if (rng() % 3 == 0) std::swap(a, b);
+        lines.push_back(std::to_string(a.first) + " " + std::to_string(a.second) + " " +
+                        std::to_string(b.first) + " " + std::to_string(b.second) + "\r\n");
+    }
+    if (!lines.empty()) std::shuffle(lines.begin() + 1, lines.end(), rng);
+    std::string out = "hs 50 50 50 50 50 50 50 50 50 50 50 50 50 50 50 50\r\nlg0\r\n";
+    for (auto& l : lines) out += l;
+    return out;
+}
+
 // A contour-like ring of n vertices, as a survey or a site boundary gives:
-// a wavy outline with small noise, integer millimetres, its edges listed in
-// shuffled order with a third of them reversed.
+// a wavy outline with small noise, its edges listed as SelectedEdges lists them.
 std::string GeneratedRing(int n) {
     std::mt19937 rng(100000);
     std::uniform_real_distribution<double> u(-1, 1);
@@ -93,26 +110,15 @@ std::string GeneratedRing(int n) {
         double r = 4e6 * (1 + 0.2 * std::sin(5 * a) + 0.07 * std::sin(23 * a + 1) + 2e-6 * u(rng));
         pts.emplace_back(std::lround(r * std::cos(a)), std::lround(r * std::sin(a)));
     }
-    std::vector<std::string> lines;
-    for (int i = 0; i < n; ++i) {
-        auto a = pts[size_t(i)], b = pts[size_t((i + 1) % n)];
-        if (a == b) continue;
-        if (rng() % 3 == 0) std::swap(a, b);
-        lines.push_back(std::to_string(a.first) + " " + std::to_string(a.second) + " " +
-                        std::to_string(b.first) + " " + std::to_string(b.second) + "\r\n");
-    }
-    std::shuffle(lines.begin() + 1, lines.end(), rng);
-    std::string out = "hs 50 50 50 50 50 50 50 50 50 50 50 50 50 50 50 50\r\nlg0\r\n";
-    for (auto& l : lines) out += l;
-    return out;
+    return SelectedEdges(pts, rng);
 }
 
 // The outline of a random spanning-tree maze on w x h rooms, as the shared
 // maze ladder draws it: rooms and passages 800 mm wide, the tree drawn by
-// loop-erased random walks (Wilson), its outline's edges listed in shuffled
-// order with a third of them reversed. The rooms sit on a grid of cells
-// twice as fine; the outline has no holes and no pinches (a tree has no
-// cycle, and two passages that touch at a corner share the room there).
+// loop-erased random walks (Wilson), its outline's edges listed as
+// SelectedEdges lists them. The rooms sit on a grid of cells twice as fine;
+// the outline has no holes and no pinches (a tree has no cycle, and two
+// passages that touch at a corner share the room there).
 std::string GeneratedMaze(int w, int h, int* vertices) {
     std::mt19937 rng(uint32_t(w * 7919 + h));
     const int rooms = w * h;
@@ -165,17 +171,7 @@ std::string GeneratedMaze(int w, int h, int* vertices) {
         if (step[size_t(y * (cw + 1) + x)] != d) corners.emplace_back(800L * x, 800L * y);
     } while (x != 0 || y != 0);
     *vertices = int(corners.size());
-    std::vector<std::string> lines;
-    for (size_t i = 0; i < corners.size(); ++i) {
-        auto a = corners[i], b = corners[(i + 1) % corners.size()];
-        if (rng() % 3 == 0) std::swap(a, b);
-        lines.push_back(std::to_string(a.first) + " " + std::to_string(a.second) + " " +
-                        std::to_string(b.first) + " " + std::to_string(b.second) + "\r\n");
-    }
-    std::shuffle(lines.begin(), lines.end(), rng);
-    std::string out = "hs 50 50 50 50 50 50 50 50 50 50 50 50 50 50 50 50\r\nlg0\r\n";
-    for (auto& l : lines) out += l;
-    return out;
+    return SelectedEdges(corners, rng);
 }
 
 // n lines, each apart from every other: the chain cannot grow.
