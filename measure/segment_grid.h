@@ -78,18 +78,18 @@ private:
 
 template <class F>
 void SegmentGrid::ForEachCell(const T1paField& a, const T1paField& b, F&& f) {
+    auto cell = [&](int cx, int cy) -> std::vector<int>& {
+        return cells_[size_t(cy) * size_t(nx_) + size_t(cx)];
+    };
     const double dx = b.x - a.x, dy = b.y - a.y;
     if (Directionless(dx, dy)) {  // a vertical line for the intersection: its whole column
         const int cx0 = CellX(std::min(a.x, b.x) - margin_);
         const int cx1 = CellX(std::max(a.x, b.x) + margin_);
         for (int cy = 0; cy < ny_; ++cy)
-            for (int cx = cx0; cx <= cx1; ++cx) f(cells_[size_t(cy) * size_t(nx_) + size_t(cx)]);
+            for (int cx = cx0; cx <= cx1; ++cx) f(cell(cx, cy));
         return;
     }
     const double margin = std::max(margin_, IntersectionReach(dx, dy, extent_));
-    auto cell = [&](int cx, int cy) -> std::vector<int>& {
-        return cells_[size_t(cy) * size_t(nx_) + size_t(cx)];
-    };
     if (!std::isfinite(dx) || !std::isfinite(dy) || !std::isfinite(margin)) {
         // No direction to walk along: the whole box.
         for (int cy = CellY(std::min(a.y, b.y) - margin); cy <= CellY(std::max(a.y, b.y) + margin);
