@@ -6,6 +6,7 @@
 #include "exchange/JwwGaibu.h"
 #include "measure/area.h"
 #include "measure/curves.h"
+#include "measure/moments.h"
 #include "util/text.h"
 
 // ---- Exact decimals ----------------------------------------------------------------
@@ -150,14 +151,14 @@ SegmentFigures SegmentRow(const ArcSegment& seg, int decimals) {
     f.ellipse = a != b;
     f.a = MetresFromMm(a, decimals);
     f.b = MetresFromMm(b, decimals);
-    f.angle = Rounded(std::fabs(seg.arc.dt) * 180 / 3.14159265358979323846, decimals);
+    f.angle = Rounded(std::fabs(seg.arc.dt) * 180 / kPi, decimals);
     f.chord = MetresFromMm(std::hypot(seg.to.x - seg.from.x, seg.to.y - seg.from.y), decimals);
     auto value = [](Decimal d) {
         long double v = static_cast<long double>(d.units);
         for (int k = 0; k < d.places; ++k) v /= 10;
         return v;
     };
-    const long double theta = value(f.angle) * 3.14159265358979323846264338L / 180;
+    const long double theta = value(f.angle) * kPiExtended / 180;
     const long double ab = f.ellipse ? value(f.a) * value(f.b) : value(f.a) * value(f.a);
     long double doubled = ab * (theta - std::sin(theta));
     if (seg.area2 < 0) doubled = -doubled;
@@ -252,7 +253,8 @@ struct TextSize {
     double Width(std::u16string_view s) const { return HostTextWidth(s, w, d); }
 };
 
-TextSize CurrentTextSize(const TJGdata& jg, double s) {
+TextSize CurrentTextSize(const TJGdata& jg, const DrawingScale& scale) {
+    const double s = scale.paper;
     double w = jg.CurMjsW, h = jg.CurMjsH, d = jg.CurMjsD;
     if (jg.CurMjs >= 1 && jg.CurMjs <= 10) {
         const auto& m = jg.Mojisyu[size_t(jg.CurMjs)];
@@ -281,9 +283,9 @@ bool WithinTableLimit(const Measurement& m) {
 
 }  // namespace
 
-void DrawAreaTable(TJGdata& jg, const TableSettings& t, const Measurement& m, double s, int col,
-                   int ltp, int wid) {
-    DrawAreaTable(jg, t, std::span<const Measurement>(&m, 1), s, col, ltp, wid);
+void DrawAreaTable(TJGdata& jg, const TableSettings& t, const Measurement& m,
+                   const DrawingScale& scale, int col, int ltp, int wid) {
+    DrawAreaTable(jg, t, std::span<const Measurement>(&m, 1), scale, col, ltp, wid);
 }
 
 namespace {
@@ -292,18 +294,14 @@ namespace {
 // holes or several regions, each ring on its own, outer ones turned
 // counter-clockwise and holes clockwise.
 std::vector<std::vector<T1paField>> TableRings(std::span<const Measurement> regions) {
-    if (regions.size() == 1 && regions[0].rings.empty()) return {regions[0].ring};
+    if (regions.size() == 1 && !regions[0].HasHoles()) return {regions[0].ring};
     std::vector<std::vector<T1paField>> rings;
     for (const auto& m : regions) {
-        if (!m.rings.empty()) {
+        if (m.HasHoles()) {  // turned so already
             rings.insert(rings.end(), m.rings.begin(), m.rings.end());
         } else if (!m.ring.empty()) {
             rings.push_back(m.ring);
-            double a2 = 0;
-            for (size_t i = 0; i + 1 < m.ring.size(); ++i)
-                a2 += (m.ring[i].x - m.ring[0].x) * (m.ring[i + 1].y - m.ring[0].y) -
-                      (m.ring[i + 1].x - m.ring[0].x) * (m.ring[i].y - m.ring[0].y);
-            if (a2 < 0) std::reverse(rings.back().begin(), rings.back().end());
+            if (RingArea2(m.ring) < 0) std::reverse(rings.back().begin(), rings.back().end());
         }
     }
     return rings;
@@ -312,22 +310,21 @@ std::vector<std::vector<T1paField>> TableRings(std::span<const Measurement> regi
 }  // namespace
 
 Box RegionsBox(std::span<const Measurement> regions) {
-    Box box{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-    auto add = [&](const Box& b) {
-        box = {std::min(box.x0, b.x0), std::min(box.y0, b.y0), std::max(box.x1, b.x1),
-               std::max(box.y1, b.y1)};
-    };
+    Box box = kEmptyBox;
     for (const auto& m : regions) {
-        for (const auto& p : m.ring) add({p.x, p.y, p.x, p.y});
-        for (const auto& seg : m.segments) add(CurveBox(ArcCurve(seg.arc, seg.from, seg.to)));
+        for (const auto& p : m.ring) box = Grown(box, p);
+        for (const auto& seg : m.segments)
+            box = Grown(box, CurveBox(ArcCurve(seg.arc, seg.from, seg.to)));
     }
     return box;
 }
 
-double HostTextHeight(const TJGdata& jg, double s) { return CurrentTextSize(jg, s).h; }
+double HostTextHeight(const TJGdata& jg, const DrawingScale& scale) {
+    return CurrentTextSize(jg, scale).h;
+}
 
 void DrawAreaTable(TJGdata& jg, const TableSettings& t, std::span<const Measurement> regions,
-                   double s, int col, int ltp, int wid) {
+                   const DrawingScale& scale, int col, int ltp, int wid) {
     if (t.kind != 1 && t.kind != 2) return;
     std::vector<T3pField> tris;
     std::vector<T1paField> centroids;
@@ -348,7 +345,8 @@ void DrawAreaTable(TJGdata& jg, const TableSettings& t, std::span<const Measurem
     if (t.kind == 1 && !complete)
         table.note = u"三角形に分割しきれないため、座標求積表で示します。";
 
-    const TextSize ts = CurrentTextSize(jg, s);
+    const TextSize ts = CurrentTextSize(jg, scale);
+    const double s = scale.paper;
     auto text = [&](double x, double y, std::u16string_view str) { jg.S_Text(0, x, y, 1, 0, str); };
     jg.S_Font(jg.CurFont);
     jg.S_Mjs(0, ts.w / s, ts.h / s, ts.d / s, col, 1);

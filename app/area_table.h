@@ -108,18 +108,18 @@ AreaTable CoordinateTable(const std::vector<std::vector<T1paField>>& rings, cons
 // The box that holds the measured regions, their arcs' bulges included.
 Box RegionsBox(std::span<const Measurement> regions);
 // The height of a text in the host's current style, in drawing units.
-double HostTextHeight(const TJGdata& jg, double s);
+double HostTextHeight(const TJGdata& jg, const DrawingScale& scale);
 
 // Draws the table after the figure's output: the height lines and numbers of
 // the triangles, or the vertex numbers, and the segments' numbers; then the
 // grid and its texts to the right of the figure's bounding box. A
 // triangulation that left a rest ring gets the coordinate table with a note
-// instead: its triangles do not cover the area. `s` is the drawing scale;
-// col, ltp, wid those of the dividing lines.
-void DrawAreaTable(TJGdata& jg, const TableSettings& t, const Measurement& m, double s, int col,
-                   int ltp, int wid);
+// instead: its triangles do not cover the area. Texts are sized by the
+// scale's paper scale; col, ltp, wid are those of the dividing lines.
+void DrawAreaTable(TJGdata& jg, const TableSettings& t, const Measurement& m,
+                   const DrawingScale& scale, int col, int ltp, int wid);
 // One table for several regions: their triangles (or their rings, outer ones
 // positive and holes negative, each with its subtotal) and their segments,
 // numbered on, and the total.
 void DrawAreaTable(TJGdata& jg, const TableSettings& t, std::span<const Measurement> regions,
-                   double s, int col, int ltp, int wid);
+                   const DrawingScale& scale, int col, int ltp, int wid);

@@ -17,9 +17,6 @@ namespace {
 using message::kNoLines, message::kNotClosed, message::kSelfIntersecting, message::kTooFewPoints,
     message::kTooLarge;
 
-// How far the filling's outer edges may stray from an arc: 0.05 mm on paper.
-constexpr double kFillDeviation = 0.05;
-
 bool Finite(const T1paField& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 // The message for a measurement that failed; false when it did not.
@@ -46,12 +43,10 @@ bool MarksOverflow(const DrawSettings& st, const Measurement& m) {
 // only for indicated points, since selected lines already are one. Arcs add
 // their chords to the dividing lines and their segments' centroids to the
 // triangles'; the bridges to holes are dividing lines too.
-void DrawRegion(TJGdata& jg, const DrawSettings& st, const Measurement& m, double s,
-                bool drawOutline) {
+void DrawRegion(TJGdata& jg, const DrawSettings& st, const Measurement& m, bool drawOutline) {
     if (st.chk3) {
         jg.S_SCol(st.scol);
-        for (const auto& t : FillTriangles(m, s, kFillDeviation * s))
-            jg.S_Solid3(t.x1, t.y1, t.x2, t.y2, t.x3, t.y3);
+        for (const auto& t : m.fill) jg.S_Solid3(t.x1, t.y1, t.x2, t.y2, t.x3, t.y3);
     }
     if (drawOutline) {
         jg.S_Col(st.col1, 1);
@@ -84,18 +79,18 @@ void DrawRegion(TJGdata& jg, const DrawSettings& st, const Measurement& m, doubl
     jg.S_Text(0, m.cx, m.cy, 1.0, 0.0, FormatFixed(m.area, 4) + u"mm^u2");
 }
 
-void DrawMeasurement(TJGdata& jg, const DrawSettings& st, const Measurement& m, double s,
-                     bool drawOutline) {
+void DrawMeasurement(TJGdata& jg, const DrawSettings& st, const Measurement& m,
+                     const DrawingScale& scale, bool drawOutline) {
     if (Refused(jg, m.fault)) return;
     if (MarksOverflow(st, m)) return jg.S_Comment(kTooLarge);
-    DrawRegion(jg, st, m, s, drawOutline);
-    DrawAreaTable(jg, st.table, m, s, st.col2, st.ltp2, st.wid2);
+    DrawRegion(jg, st, m, drawOutline);
+    DrawAreaTable(jg, st.table, m, scale, st.col2, st.ltp2, st.wid2);
 }
 
 // Several regions: each drawn as one is, then their total above them all,
 // where no other text is, and one area table for them all.
 void DrawRegions(TJGdata& jg, const DrawSettings& st, const std::vector<Measurement>& regions,
-                 double s) {
+                 const DrawingScale& scale) {
     double total = 0;
     for (const auto& m : regions) {
         if (MarksOverflow(st, m)) return jg.S_Comment(kTooLarge);
@@ -104,12 +99,12 @@ void DrawRegions(TJGdata& jg, const DrawSettings& st, const std::vector<Measurem
     const Box box = RegionsBox(regions);
     if (!std::isfinite(total) || !std::isfinite(box.x0) || !std::isfinite(box.y1))
         return jg.S_Comment(kTooLarge);
-    for (const auto& m : regions) DrawRegion(jg, st, m, s, false);
+    for (const auto& m : regions) DrawRegion(jg, st, m, false);
     // Every other text of the output lies below the figures' top, or one text
     // height above it at most (an area text anchored near the top).
-    jg.S_Text(0, box.x0, box.y1 + 2 * HostTextHeight(jg, s), 1.0, 0.0,
+    jg.S_Text(0, box.x0, box.y1 + 2 * HostTextHeight(jg, scale), 1.0, 0.0,
               u"合計 " + FormatFixed(total, 4) + u"mm^u2");
-    DrawAreaTable(jg, st.table, regions, s, st.col2, st.ltp2, st.wid2);
+    DrawAreaTable(jg, st.table, regions, scale, st.col2, st.ltp2, st.wid2);
 }
 
 // An end of a chained element, and how far from it another end may lie and
@@ -120,8 +115,8 @@ struct End {
     double slack = 0;  // 0: points coincide within TOL·s
 };
 
-bool Joins(const End& e, const T1paField& q, double slack, double s) {
-    if (Coincide(e.p, q, s)) return true;
+bool Joins(const End& e, const T1paField& q, double slack, const DrawingScale& scale) {
+    if (Coincide(e.p, q, scale.ratio)) return true;
     const double d = std::max(e.slack, slack);
     return std::fabs(e.p.x - q.x) <= d && std::fabs(e.p.y - q.y) <= d;
 }
@@ -147,10 +142,12 @@ double LayerGroupScale(const TJGdata& jg, int group) {
     return (std::isfinite(s) && s > 0) ? s : 1.0;
 }
 
-double DrawingScale(const TJGdata& jg) { return jg.Zusun ? 1.0 : LayerGroupScale(jg, jg.CurLGrp); }
+DrawingScale RunScale(const TJGdata& jg) {
+    return MakeDrawingScale(jg.Zusun ? 1.0 : LayerGroupScale(jg, jg.CurLGrp));
+}
 
 void MeasurePoints(TJGdata& jg, const DrawSettings& st) {
-    const double s = DrawingScale(jg);
+    const DrawingScale scale = RunScale(jg);
     Boundary figure;
     figure.points.reserve(99);
     for (int i = 1; i <= 99 && i < int(jg.IPoints.size()); ++i) {
@@ -160,7 +157,7 @@ void MeasurePoints(TJGdata& jg, const DrawSettings& st) {
         v.x = p.x, v.y = p.y;
         figure.points.push_back(v);
     }
-    DrawMeasurement(jg, st, MeasureFigure(figure, s), s, true);
+    DrawMeasurement(jg, st, MeasureFigure(figure, scale, st.chk3), scale, true);
 }
 
 namespace {
@@ -171,7 +168,8 @@ namespace {
 // are figures by themselves.
 class Chainer {
 public:
-    Chainer(const TJGdata& jg, double s) : jg_(jg), s_(s) {
+    Chainer(const TJGdata& jg, const DrawingScale& scale) : jg_(jg), scale_(scale) {
+        const double s = scale.ratio;
         double extent = 0, slack = 0;
         elements_.reserve(size_t(std::max(jg.EntLineN, 0)) + size_t(std::max(jg.EntArcN, 0)));
         auto grow = [&](const T1paField& p) {
@@ -198,7 +196,7 @@ public:
             e.arc = Scaled(*arc, s / LayerGroupScale(jg, r.att.LGrp));
             e.a = ArcStart(e.arc), e.b = ArcEnd(e.arc);
             if (!Finite(e.a) || !Finite(e.b)) continue;
-            e.slack = ArcJoinTolerance(e.arc, s);
+            e.slack = scale.Join(e.arc);
             slack = std::max(slack, e.slack);
             grow(e.a), grow(e.b);
             arcElement_[size_t(i)] = int(elements_.size());
@@ -210,7 +208,7 @@ public:
         // distance wide (and wide enough that cell numbers stay exact), so
         // that the ends that join a point lie in its cell or the eight around
         // it. The cells are kept sorted, each with the elements that end in it.
-        cell_ = std::max({4 * TOL * s, 2 * slack, extent * 0x1p-40, 1e-300});
+        cell_ = std::max({4 * scale.coincide, 2 * slack, extent * 0x1p-40, 1e-300});
         slack_ = slack;
         ends_.reserve(elements_.size() * 2);
         for (int i = 0; i < int(elements_.size()); ++i) {
@@ -282,7 +280,7 @@ private:
 
     Chain Whole(const EllipticArc& arc, int group, int order, Boundary& figure) {
         wholeTaken_.push_back(order);
-        const EllipticArc whole = Scaled(arc, s_ / LayerGroupScale(jg_, group));
+        const EllipticArc whole = Scaled(arc, scale_.ratio / LayerGroupScale(jg_, group));
         figure.points = {ArcStart(whole), ArcStart(whole)};
         figure.arcs = {{0, whole}};
         return Finite(figure.points[0]) ? Chain::kClosed : Chain::kOpen;
@@ -315,7 +313,7 @@ private:
         chain.push_back({first.a, first.slack});
         figure.points.push_back(first.a);
         append(start, true);
-        if (closeAtOnce && Joins(chain.back(), chain[0].p, chain[0].slack, s_))
+        if (closeAtOnce && Joins(chain.back(), chain[0].p, chain[0].slack, scale_))
             return Chain::kClosed;
 
         // Extend the chain's end until it returns to its start or nothing
@@ -325,7 +323,7 @@ private:
             const End last = chain.back();
             // The cells within joining distance of the end, with room for
             // rounding: its own mostly, never more than the eight around it.
-            const double reach = s_ > 0 ? 1.5 * std::max({TOL * s_, last.slack, slack_}) : cell_;
+            const double reach = 1.5 * std::max({scale_.coincide, last.slack, slack_});
             const int64_t x0 = CellOf(last.p.x - reach), x1 = CellOf(last.p.x + reach);
             const int64_t y0 = CellOf(last.p.y - reach), y1 = CellOf(last.p.y + reach);
             int best = n;
@@ -337,20 +335,21 @@ private:
                     const int i = it->second;
                     if (i >= best || !free_[size_t(i)]) continue;
                     const Element& g = elements_[size_t(i)];
-                    if (Joins(last, g.a, g.slack, s_) || Joins(last, g.b, g.slack, s_)) best = i;
+                    if (Joins(last, g.a, g.slack, scale_) || Joins(last, g.b, g.slack, scale_))
+                        best = i;
                 }
             }
             if (best == n) break;
             const Element& g = elements_[size_t(best)];
-            append(best, Joins(last, g.a, g.slack, s_));
-            if (Joins(chain.back(), chain[0].p, chain[0].slack, s_)) return Chain::kClosed;
+            append(best, Joins(last, g.a, g.slack, scale_));
+            if (Joins(chain.back(), chain[0].p, chain[0].slack, scale_)) return Chain::kClosed;
         }
         for (size_t k = 1; k < taken.size(); ++k) free_[size_t(taken[k])] = true;
         return Chain::kOpen;
     }
 
     const TJGdata& jg_;
-    double s_;
+    DrawingScale scale_;
     std::vector<Element> elements_;
     int lines_ = 0;
     std::vector<int> arcElement_;  // by arc record: its element, -1 for none
@@ -362,12 +361,12 @@ private:
 
 }  // namespace
 
-Chain ChainFigure(const TJGdata& jg, double s, Boundary& figure) {
-    return Chainer(jg, s).First(figure);
+Chain ChainFigure(const TJGdata& jg, const DrawingScale& scale, Boundary& figure) {
+    return Chainer(jg, scale).First(figure);
 }
 
-std::vector<Boundary> ChainFigures(const TJGdata& jg, double s, bool* nothing) {
-    Chainer chainer(jg, s);
+std::vector<Boundary> ChainFigures(const TJGdata& jg, const DrawingScale& scale, bool* nothing) {
+    Chainer chainer(jg, scale);
     std::vector<Boundary> figures(1);
     const Chain first = chainer.First(figures[0]);
     if (nothing) *nothing = first == Chain::kNothing;
@@ -376,27 +375,27 @@ std::vector<Boundary> ChainFigures(const TJGdata& jg, double s, bool* nothing) {
     return figures;
 }
 
-bool ChainLines(const TJGdata& jg, double s, std::vector<T1paField>& chain) {
+bool ChainLines(const TJGdata& jg, const DrawingScale& scale, std::vector<T1paField>& chain) {
     Boundary figure;
-    const bool closed = ChainFigure(jg, s, figure) == Chain::kClosed;
+    const bool closed = ChainFigure(jg, scale, figure) == Chain::kClosed;
     chain = std::move(figure.points);
     return closed;
 }
 
 void MeasureLines(TJGdata& jg, const DrawSettings& st) {
-    const double s = DrawingScale(jg);
+    const DrawingScale scale = RunScale(jg);
     if (st.table.allFigures) {
         bool nothing = false;
-        const std::vector<Boundary> figures = ChainFigures(jg, s, &nothing);
+        const std::vector<Boundary> figures = ChainFigures(jg, scale, &nothing);
         if (nothing) return jg.S_Comment(kNoLines);
         if (figures.empty()) return jg.S_Comment(kNotClosed);
-        const Regions r = MeasureFigures(figures, s);
+        const Regions r = MeasureFigures(figures, scale, st.chk3);
         if (Refused(jg, r.fault)) return;
-        if (r.regions.size() == 1) return DrawMeasurement(jg, st, r.regions[0], s, false);
-        return DrawRegions(jg, st, r.regions, s);
+        if (r.regions.size() == 1) return DrawMeasurement(jg, st, r.regions[0], scale, false);
+        return DrawRegions(jg, st, r.regions, scale);
     }
     Boundary figure;
-    switch (ChainFigure(jg, s, figure)) {
+    switch (ChainFigure(jg, scale, figure)) {
         case Chain::kNothing:
             return jg.S_Comment(kNoLines);
         case Chain::kOpen:
@@ -404,5 +403,5 @@ void MeasureLines(TJGdata& jg, const DrawSettings& st) {
         case Chain::kClosed:
             break;
     }
-    DrawMeasurement(jg, st, MeasureFigure(figure, s), s, false);
+    DrawMeasurement(jg, st, MeasureFigure(figure, scale, st.chk3), scale, false);
 }

@@ -34,17 +34,19 @@ enum class Chain { kClosed, kOpen, kNothing };
 // run in the direction that continues the chain). With no line selected, the
 // first arc or circle in the order list starts it; a whole circle or ellipse
 // is a figure by itself. kNothing: nothing to start with.
-Chain ChainFigure(const TJGdata& jg, double s, Boundary& figure);
+Chain ChainFigure(const TJGdata& jg, const DrawingScale& scale, Boundary& figure);
 // Every closed figure of the selection: the first by ChainFigure's rule, then
 // again from the lowest-numbered free line or arc until none is left, then
 // every whole circle or ellipse not taken yet. Lines and arcs that close
 // nothing are left out. `nothing`: there was nothing to start with.
-std::vector<Boundary> ChainFigures(const TJGdata& jg, double s, bool* nothing = nullptr);
+std::vector<Boundary> ChainFigures(const TJGdata& jg, const DrawingScale& scale,
+                                   bool* nothing = nullptr);
 // The boundary's points alone: true when it closes.
-bool ChainLines(const TJGdata& jg, double s, std::vector<T1paField>& chain);
+bool ChainLines(const TJGdata& jg, const DrawingScale& scale, std::vector<T1paField>& chain);
 
-// The drawing scale of a run: 1 with the drawing-size flag, else the current
-// layer group's scale; a scale that is not a positive finite number counts as 1.
-double DrawingScale(const TJGdata& jg);
+// The drawing scale of a run, built once: 1 with the drawing-size flag, else
+// the current layer group's scale; a scale that is not a positive finite
+// number counts as 1.
+DrawingScale RunScale(const TJGdata& jg);
 // A layer group's scale, by the same rule (1 for a group outside 0..15).
 double LayerGroupScale(const TJGdata& jg, int group);

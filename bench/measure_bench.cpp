@@ -34,33 +34,32 @@ std::unique_ptr<TJGdata> Load(int index) {
 void BM_ChainLines(benchmark::State& state) {
     auto jg = Load(int(state.range(0)));
     std::vector<T1paField> chain;
-    for (auto _ : state) benchmark::DoNotOptimize(ChainLines(*jg, DrawingScale(*jg), chain));
+    for (auto _ : state) benchmark::DoNotOptimize(ChainLines(*jg, RunScale(*jg), chain));
     state.SetLabel(kPolygons[state.range(0)]);
     state.counters["lines"] = jg->EntLineN;
 }
 
 // The prepared ring of a polygon, as the measurement makes it.
 std::vector<T1paField> Ring(const TJGdata& jg, double s) {
-    std::vector<T1paField> chain, ring;
-    ChainLines(jg, s, chain);
-    ring.resize(size_t(PreparePolygon(int(chain.size()), chain, ring, s)));
-    return ring;
+    std::vector<T1paField> chain;
+    ChainLines(jg, MakeDrawingScale(s), chain);
+    return PreparePolygon(chain, s);
 }
 
 void BM_SimplePolygon(benchmark::State& state) {
     auto jg = Load(int(state.range(0)));
-    const double s = DrawingScale(*jg);
+    const double s = RunScale(*jg).ratio;
     const auto ring = Ring(*jg, s);
-    for (auto _ : state) benchmark::DoNotOptimize(IsSimplePolygon(int(ring.size()), ring, s));
+    for (auto _ : state) benchmark::DoNotOptimize(IsSimplePolygon(ring, s));
     state.SetLabel(kPolygons[state.range(0)]);
 }
 
 // Triangulation as the measurement calls it: after the simplicity test passed.
 void BM_Triangulate(benchmark::State& state) {
     auto jg = Load(int(state.range(0)));
-    const double s = DrawingScale(*jg);
+    const double s = RunScale(*jg).ratio;
     const auto ring = Ring(*jg, s);
-    const Shape shape = ShapeOf(int(ring.size()), ring, s);
+    const Shape shape = ShapeOf(ring, s);
     for (auto _ : state) benchmark::DoNotOptimize(Triangulate(ring, s, shape));
     state.SetLabel(kPolygons[state.range(0)]);
     state.counters["triangles"] = double(Triangulate(ring, s, shape).triangles.size());

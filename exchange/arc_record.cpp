@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr double kRadPerDeg = 3.14159265358979323846 / 180;
+constexpr double kRadPerDeg = kPi / 180;
 
 // Angles printed to 15 significant digits: a difference within this many
 // degrees of a multiple of 360 is that multiple.

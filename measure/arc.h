@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "measure/fields.h"
-
-constexpr double kTwoPi = 6.283185307179586476925;
+#include "measure/moments.h"
+#include "measure/pi.h"
 
 // The points c + R(rot)·(a·cos t, b·sin t) for t from t0 to t0 + dt. b < 0
 // mirrors the arc's own y axis, dt < 0 runs it backwards, |dt| = 2π is the
@@ -39,9 +39,6 @@ double Sag(const EllipticArc& arc);
 double SegmentArea2(const EllipticArc& arc);
 // Its area and first moments about (ox, oy), signed as SegmentArea2; from
 // the centre, so that far-off coordinates lose nothing.
-struct Moments {
-    double area = 0, mx = 0, my = 0;
-};
 Moments SegmentMoments(const EllipticArc& arc, double ox, double oy);
 // Its centroid; the chord's middle when it has no area.
 T1paField SegmentCentroid(const EllipticArc& arc);

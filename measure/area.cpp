@@ -1,16 +1,12 @@
 #include "measure/area.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "measure/geometry.h"
+#include "measure/moments.h"
 
-// Areas are taken from edge vectors relative to a vertex: the same value as
-// the sum of the corners' cross products, without the cancellation that sum
-// suffers far from the origin (survey coordinates of 1e7 mm lose 1e-4 of a
-// small triangle's area otherwise).
 double TriangleArea(double x1, double y1, double x2, double y2, double x3, double y3) {
-    return std::fabs((x2 - x1) * (y3 - y1) - (x3 - x1) * (y2 - y1)) * 0.5;
+    return std::fabs(Cross2(x1, y1, x2, y2, x3, y3)) * 0.5;
 }
 
 void TriangleCentroid(double x1, double y1, double x2, double y2, double x3, double y3, double& cx,
@@ -29,61 +25,45 @@ void TriangleCentroid(double x1, double y1, double x2, double y2, double x3, dou
     area = TriangleArea(x1, y1, x2, y2, x3, y3);
 }
 
-double PolygonArea(int n, const std::vector<T1paField>& ring) {
-    n = std::min(n, int(ring.size()));
-    if (n < 2) return 0;
-    const double ox = ring[0].x, oy = ring[0].y;
-    double sum = 0;
-    for (int k = 1; k < n; ++k) {
-        const auto& a = ring[size_t(k - 1)];
-        const auto& b = ring[size_t(k)];
-        sum += (b.x - ox) * (a.y - oy) - (a.x - ox) * (b.y - oy);
-    }
-    return std::fabs(sum) * 0.5;
-}
+double PolygonArea(std::span<const T1paField> ring) { return std::fabs(RingArea2(ring)) * 0.5; }
 
-void RingCentroid(const std::vector<T1paField>& ring, double& area, double& cx, double& cy) {
-    // Relative to the first vertex, so that far-off coordinates lose no digits.
+void RingCentroid(std::span<const T1paField> ring, double& area, double& cx, double& cy) {
     area = cx = cy = 0;
     if (ring.size() < 4) return;
-    double ox = ring[0].x, oy = ring[0].y;
+    const T1paField& o = ring[0];
     double a2 = 0, sx = 0, sy = 0;
     for (size_t k = 1; k + 1 < ring.size(); ++k) {
-        double x0 = ring[k].x - ox, y0 = ring[k].y - oy;
-        double x1 = ring[k + 1].x - ox, y1 = ring[k + 1].y - oy;
-        double c = x0 * y1 - x1 * y0;
+        const double c = Cross2(o, ring[k], ring[k + 1]);
         a2 += c;
-        sx += (x0 + x1) * c;
-        sy += (y0 + y1) * c;
+        sx += ((ring[k].x - o.x) + (ring[k + 1].x - o.x)) * c;
+        sy += ((ring[k].y - o.y) + (ring[k + 1].y - o.y)) * c;
     }
     area = std::fabs(a2) * 0.5;
     if (a2 != 0) {
-        cx = ox + sx / (3 * a2);
-        cy = oy + sy / (3 * a2);
+        cx = o.x + sx / (3 * a2);
+        cy = o.y + sy / (3 * a2);
     }
 }
 
-void PolygonCentroid(int count, const std::vector<T3pField>& triangles, double& area, double& cx,
-                     double& cy, const std::vector<T1paField>* rest) {
-    area = 0;
+AreaCentroid PolygonCentroid(std::span<const T3pField> triangles, std::span<const T1paField> rest) {
+    AreaCentroid r;
     double sx = 0, sy = 0;
-    count = std::min(count, int(triangles.size()));
-    for (int k = 0; k < count; ++k) {
-        const auto& t = triangles[size_t(k)];
+    for (const auto& t : triangles) {
         double tx, ty, ta;
         TriangleCentroid(t.x1, t.y1, t.x2, t.y2, t.x3, t.y3, tx, ty, ta);
-        area += ta;
+        r.area += ta;
         sx += tx * ta;
         sy += ty * ta;
     }
-    if (rest) {
+    if (!rest.empty()) {
         double ra, rx, ry;
-        RingCentroid(*rest, ra, rx, ry);
-        area += ra;
+        RingCentroid(rest, ra, rx, ry);
+        r.area += ra;
         sx += rx * ra;
         sy += ry * ra;
     }
-    if (area < 1e-10) area = 1e-10;
-    cx = sx / area;
-    cy = sy / area;
+    if (r.area < 1e-10) r.area = 1e-10;
+    r.cx = sx / r.area;
+    r.cy = sy / r.area;
+    return r;
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "measure/segment_distance.h"
+
 namespace {
 
 constexpr double kQuarterTurn = kTwoPi / 4;
@@ -59,15 +61,6 @@ void Halve(const Piece& p, Piece& first, Piece& second) {
 
 double Distance(const T1paField& p, const T1paField& q) { return std::hypot(p.x - q.x, p.y - q.y); }
 
-// Distance from p to the segment a-b.
-double PointSegment(const T1paField& p, const T1paField& a, const T1paField& b) {
-    const double dx = b.x - a.x, dy = b.y - a.y, px = p.x - a.x, py = p.y - a.y;
-    const double len2 = dx * dx + dy * dy;
-    double u = len2 > 0 ? (px * dx + py * dy) / len2 : 0;
-    u = std::clamp(u, 0.0, 1.0);
-    return std::hypot(px - u * dx, py - u * dy);
-}
-
 double Cross(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
 
 // The segments a-b and c-d cross where each one's ends lie strictly on both
@@ -90,8 +83,8 @@ double SegmentDistance(const T1paField& a, const T1paField& b, const T1paField& 
                        const T1paField& d) {
     T1paField x;
     if (ProperCrossing(a, b, c, d, x)) return 0;
-    return std::min(std::min(PointSegment(a, c, d), PointSegment(b, c, d)),
-                    std::min(PointSegment(c, a, b), PointSegment(d, a, b)));
+    return std::min(std::min(PointSegmentDistance(a, c, d), PointSegmentDistance(b, c, d)),
+                    std::min(PointSegmentDistance(c, a, b), PointSegmentDistance(d, a, b)));
 }
 
 bool Leaf(const Piece& p, double tol) { return !p.curved || p.sag <= tol / 4; }

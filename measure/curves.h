@@ -8,6 +8,7 @@
 #pragma once
 
 #include "measure/arc.h"
+#include "measure/box.h"
 #include "measure/fields.h"
 
 // A straight segment from a to b, or an arc whose ends are a and b.
@@ -19,9 +20,6 @@ struct Curve {
 Curve StraightCurve(const T1paField& a, const T1paField& b);
 Curve ArcCurve(const EllipticArc& arc, const T1paField& a, const T1paField& b);
 
-struct Box {
-    double x0, y0, x1, y1;
-};
 // A box that holds the curve.
 Box CurveBox(const Curve& c);
 

@@ -8,6 +8,7 @@
 
 #include "measure/arc.h"
 #include "measure/fields.h"
+#include "measure/scale.h"
 #include "measure/triangulate.h"
 
 // A closed boundary. Edge i runs from points[i] to points[i + 1], the last
@@ -24,12 +25,12 @@ struct Boundary {
     std::vector<BoundaryArc> arcs;  // ascending by edge
 };
 
-// How far apart the ends of an arc, and the point they join, may lie: the
-// host prints its numbers to about 15 significant digits, so an end computed
-// from the centre, the radius and the angles can be off by a few units in the
-// 14th digit of the largest of them. 4e-13 of their sum is five times that;
-// never less than the coincidence distance of points (TOL·s).
-double ArcJoinTolerance(const EllipticArc& arc, double s);
+// An outer boundary and the holes in it, which keep apart from it and from
+// each other: one area to measure.
+struct Region {
+    Boundary outer;
+    std::vector<Boundary> holes;
+};
 
 enum class MeasureFault {
     kNone,
@@ -51,28 +52,41 @@ struct ArcSegment {
     bool chordShown = true;
 };
 
+// What there is to draw of a measured region, whichever way it was measured.
 struct Measurement {
     MeasureFault fault = MeasureFault::kNone;
-    // The chord polygon, prepared and closed (the straight figure itself when
-    // there are no arcs); empty when it has fewer than three corners.
+    // The rings, each prepared and closed: the outer ring first, then the
+    // holes; a figure with arcs gives its chord polygon. With holes the outer
+    // ring runs counter-clockwise and the holes clockwise; a figure by itself
+    // runs as it was given. None when the chord polygon has fewer than three
+    // corners (a circle).
+    std::vector<std::vector<T1paField>> rings;
+    // The ring that was divided into triangles: the outer one, or with holes
+    // every ring joined into one by the bridges, which are dividing lines too.
     std::vector<T1paField> ring;
+    std::vector<T2pField> bridges;     // from the outer ring's vertex to the hole's
     Triangulation triangulation;       // of the ring
     std::vector<T1paField> centroids;  // of the triangles
-    std::vector<ArcSegment> segments;  // in the boundary's order
+    std::vector<ArcSegment> segments;  // in the boundary's order, the outer ring's first
+    // Triangles that cover the region exactly, when they were asked for: the
+    // ring's and, for each segment that adds, a fan whose outer edges stay
+    // within kFillDeviation on paper of the arc.
+    std::vector<T3pField> fill;
     double area = 0, cx = 0, cy = 0;
-    // A figure with holes: the rings, each prepared and closed, the outer one
-    // first (counter-clockwise), then the holes (clockwise); the ring above is
-    // them all joined into one by the bridges, which are dividing lines too.
-    std::vector<std::vector<T1paField>> rings;
-    std::vector<T2pField> bridges;
-    // The boundary with every arc divided where its segment had to be, the
-    // outer ring and then the holes: what FillTriangles starts from.
-    std::vector<Boundary> divided;
+
+    bool HasHoles() const { return rings.size() > 1; }
 };
 
-// `s` is the drawing scale: points coincide when both coordinate differences
-// divided by s are at most TOL.
-Measurement MeasureFigure(const Boundary& boundary, double s);
+// How far the filling's outer edges may stray from an arc: 0.05 mm on paper.
+constexpr double kFillDeviation = 0.05;
+
+// One closed figure. `fill`: compute the filling triangles too.
+Measurement MeasureFigure(const Boundary& boundary, const DrawingScale& scale, bool fill = false);
+
+// A region. Without holes it is measured exactly as MeasureFigure measures its
+// outer boundary; with holes, the ends of its edges join within `join`.
+Measurement MeasureRegion(const Region& region, const DrawingScale& scale, double join,
+                          bool fill = false);
 
 // Several figures measured together. A figure inside another is a hole in it,
 // one inside a hole an island that counts again (even-odd); each outer figure
@@ -83,7 +97,8 @@ struct Regions {
     MeasureFault fault = MeasureFault::kNone;
     std::vector<Measurement> regions;
 };
-Regions MeasureFigures(const std::vector<Boundary>& figures, double s);
+Regions MeasureFigures(const std::vector<Boundary>& figures, const DrawingScale& scale,
+                       bool fill = false);
 
 // Joins the holes (closed rings, clockwise) to the outer ring (closed,
 // counter-clockwise) into one closed ring: each hole, from the one that
@@ -93,9 +108,3 @@ Regions MeasureFigures(const std::vector<Boundary>& figures, double s);
 std::vector<T1paField> BridgeHoles(const std::vector<T1paField>& outer,
                                    std::vector<std::vector<T1paField>> holes,
                                    std::vector<T2pField>* bridges = nullptr);
-
-// Triangles that cover the figure exactly, for filling it: the ring's
-// triangles and, for each segment that adds, a fan whose outer edges stay
-// within `deviation` of the arc. Where a segment is cut away, the ring would
-// cover it: the polygon is then divided again with those arcs flattened.
-std::vector<T3pField> FillTriangles(const Measurement& m, double s, double deviation);

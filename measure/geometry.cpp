@@ -17,7 +17,7 @@ double RotateY(double px, double py, double cx, double cy, double rad) {
 }
 
 void RotatePoint(double px, double py, double cx, double cy, double deg, double& rx, double& ry) {
-    double rad = deg * kDegToRad;
+    double rad = deg * kDegToRadTruncated;
     rx = RotateX(px, py, cx, cy, rad);
     ry = RotateY(px, py, cx, cy, rad);
 }
@@ -26,10 +26,10 @@ double VectorAngle(double dx, double dy) {
     if (std::fabs(dx) < 1e-14 && std::fabs(dy) < 1e-14) return 0;
     double a = std::atan2(dy, dx);
     if (NearlyEqual(0, a)) return 0;
-    return a < 0 ? a + kFullTurn : a;
+    return a < 0 ? a + kFullTurnTruncated : a;
 }
 
-double VectorAngleDeg(double dx, double dy) { return VectorAngle(dx, dy) / kDegToRad; }
+double VectorAngleDeg(double dx, double dy) { return VectorAngle(dx, dy) / kDegToRadTruncated; }
 
 double NormalizeDeg(double x) {
     // fmod is exact, so this equals repeated adding or subtracting of 360, and

@@ -2,14 +2,13 @@
 // x to the right, y upward, angles counter-clockwise from +x.
 #pragma once
 
+#include "measure/pi.h"
+
 constexpr double TOL = 1e-10;
 
 // Degrees <-> radians with π truncated to 14 decimals; the full turn added to
 // negative angles uses the same truncated π. AngleBetweenDeg alone converts
 // with full-precision π. The callers' tolerances absorb the difference.
-constexpr double kDegToRad = 3.14159265358979 / 180;
-constexpr double kFullTurn = 6.28318530717958;
-constexpr double kPi = 3.14159265358979323846;
 
 // x rounded to the nearest multiple of TOL, halves away from zero.
 double RoundToGrid(double x);
@@ -18,7 +17,7 @@ double RotateX(double px, double py, double cx, double cy, double rad);
 double RotateY(double px, double py, double cx, double cy, double rad);
 void RotatePoint(double px, double py, double cx, double cy, double deg, double& rx, double& ry);
 
-// Direction of (dx, dy) in [0, kFullTurn); 0 for a vector below 1e-14.
+// Direction of (dx, dy) in [0, kFullTurnTruncated); 0 for a vector below 1e-14.
 double VectorAngle(double dx, double dy);
 double VectorAngleDeg(double dx, double dy);
 // Into [0, 360), snapped to 0 within TOL of 0 or 360.

@@ -5,6 +5,8 @@
 #include <set>
 
 #include "measure/geometry.h"
+#include "measure/scale.h"
+#include "measure/segment_distance.h"
 #include "measure/segment_grid.h"
 
 namespace {
@@ -40,8 +42,9 @@ bool SweepBefore(const T1paField& p, const T1paField& q) {
 // that rounding hides leaves the answer open.
 class CrossingSweep {
 public:
-    CrossingSweep(const std::vector<T1paField>& ring, int m)
-        : ring_(ring), m_(m), edges_(Below{this}) {}
+    // The ring's m vertices, without the closing entry.
+    explicit CrossingSweep(std::span<const T1paField> ring)
+        : ring_(ring), m_(int(ring.size())), edges_(Below{this}) {}
 
     // True when no two edges cross; false when two may.
     bool NoCrossing() {
@@ -126,7 +129,7 @@ private:
         return Clear(*std::prev(after), *after);
     }
 
-    const std::vector<T1paField>& ring_;
+    std::span<const T1paField> ring_;
     int m_;
     Edges edges_;
     std::vector<Edges::iterator> at_;
@@ -136,8 +139,8 @@ private:
 // share a vertex come within `near` of each other: every vertex keeps
 // farther than that from the edges that do not end at it, and no two edges
 // cross. Two edges that do not meet come nearest at an end of one of them.
-bool ClearlySimple(const std::vector<T1paField>& ring, int k, double near) {
-    const int m = k - 1;
+bool ClearlySimple(std::span<const T1paField> ring, double near) {
+    const int m = int(ring.size()) - 1;
     if (ring[size_t(m)].x != ring[0].x || ring[size_t(m)].y != ring[0].y) return false;
     for (int v = 0; v < m; ++v) {
         const T1paField& q = ring[size_t(v)];
@@ -147,7 +150,7 @@ bool ClearlySimple(const std::vector<T1paField>& ring, int k, double near) {
     if (!(near < 1e100)) return false;
     // The vertices filed with half the distance around them, an edge looked
     // up with at least as much: a vertex within `near` shares a cell with it.
-    SegmentGrid vertices(ring, m, near / 2);
+    SegmentGrid vertices(ring.first(size_t(m)), near / 2);
     for (int v = 0; v < m; ++v) vertices.InsertPoint(v, ring[size_t(v)]);
     for (int e = 0; e < m; ++e) {
         const T1paField &a = ring[size_t(e)], &b = ring[size_t(e + 1)];
@@ -158,7 +161,7 @@ bool ClearlySimple(const std::vector<T1paField>& ring, int k, double near) {
         });
         if (!clear) return false;
     }
-    return CrossingSweep(ring, m).NoCrossing();
+    return CrossingSweep(ring.first(size_t(m))).NoCrossing();
 }
 
 }  // namespace
@@ -173,11 +176,11 @@ bool Coincide(const T1paField& p, const T1paField& q, double s) {
     return std::fabs(p.x - q.x) / s <= TOL && std::fabs(p.y - q.y) / s <= TOL;
 }
 
-int PreparePolygon(int n, const std::vector<T1paField>& src, std::vector<T1paField>& dst,
-                   double s) {
-    n = std::min(n, int(src.size()));
-    if (n <= 0) return 0;
-    if (dst.size() < size_t(n) + 1) dst.resize(size_t(n) + 1);
+std::vector<T1paField> PreparePolygon(std::span<const T1paField> src, double s) {
+    const int n = int(src.size());
+    if (n <= 0) return {};
+    // The ring never holds more than the points and the closing entry.
+    std::vector<T1paField> dst(size_t(n) + 1);
     auto put = [&](int k, const T1paField& p) {
         dst[size_t(k)].x = p.x;
         dst[size_t(k)].y = p.y;
@@ -224,22 +227,14 @@ int PreparePolygon(int n, const std::vector<T1paField>& src, std::vector<T1paFie
         --k;
         put(0, dst[size_t(k - 1)]);
     }
-    return k;
+    dst.resize(size_t(k));
+    return dst;
 }
 
-double SegmentFilterMargin(const std::vector<T1paField>& ring, int k, double s) {
+double SegmentFilterMargin(std::span<const T1paField> points, double s) {
     double extent = 0;
-    for (int i = 0; i < k && i < int(ring.size()); ++i)
-        extent = std::max({extent, std::fabs(ring[size_t(i)].x), std::fabs(ring[size_t(i)].y)});
-    return 4 * TOL * (1 + s) + 1e-6 * (1 + extent);
-}
-
-bool NearSegment(const T1paField& q, const T1paField& a, const T1paField& b, double d) {
-    const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
-    double t = len2 > 0 ? ((q.x - a.x) * dx + (q.y - a.y) * dy) / len2 : 0;
-    t = std::clamp(t, 0.0, 1.0);
-    const double ex = q.x - (a.x + t * dx), ey = q.y - (a.y + t * dy);
-    return ex * ex + ey * ey <= d * d * (1 + 1e-9);
+    for (const T1paField& p : points) extent = std::max({extent, std::fabs(p.x), std::fabs(p.y)});
+    return SegmentFilterMargin(extent, s);
 }
 
 bool SegmentsApart(const T1paField& a, const T1paField& b, const T1paField& c, const T1paField& d,
@@ -250,6 +245,10 @@ bool SegmentsApart(const T1paField& a, const T1paField& b, const T1paField& c, c
            std::min(c.y, d.y) > std::max(a.y, b.y) + margin;
 }
 
+namespace {
+
+// Edges A-B and C-D cross, touch, or one has an end point on the other
+// (parallel edges); `margin` as SegmentFilterMargin gives it.
 bool EdgesConflict(const T1paField& a, const T1paField& b, const T1paField& c, const T1paField& d,
                    double s, double margin) {
     if (SegmentsApart(a, b, c, d, margin)) return false;
@@ -264,10 +263,12 @@ bool EdgesConflict(const T1paField& a, const T1paField& b, const T1paField& c, c
     return false;
 }
 
-Shape ShapeOf(int k, const std::vector<T1paField>& ring, double s) {
-    k = std::min(k, int(ring.size()));
+}  // namespace
+
+Shape ShapeOf(std::span<const T1paField> ring, double s) {
+    const int k = int(ring.size());
     if (k < 5) return Shape::kSimple;  // a triangle has no pair of edges to test
-    const double margin = SegmentFilterMargin(ring, k, s);
+    const double margin = SegmentFilterMargin(ring, s);
     // Edges the tests below find in conflict come within the margin of each
     // other, or within the reach of rounding on an intersection point (see
     // SegmentGrid); a ring whose edges all keep well beyond that is simple.
@@ -279,9 +280,9 @@ Shape ShapeOf(int k, const std::vector<T1paField>& ring, double s) {
         reach =
             std::max(reach, IntersectionReach(ring[size_t(j + 1)].x - ring[size_t(j)].x,
                                               ring[size_t(j + 1)].y - ring[size_t(j)].y, extent));
-    if (ClearlySimple(ring, k, 4 * reach)) return Shape::kClear;
+    if (ClearlySimple(ring, 4 * reach)) return Shape::kClear;
     // Only edges that share a cell of the grid can come near each other.
-    SegmentGrid grid(ring, k - 1, margin);
+    SegmentGrid grid(ring.first(size_t(k - 1)), margin);
     for (int j = 0; j + 1 < k; ++j) grid.Insert(j, ring[size_t(j)], ring[size_t(j + 1)]);
     for (int i = 0; i <= k - 3; ++i) {
         const T1paField& a = ring[size_t(i)];

@@ -3,6 +3,7 @@
 // divided by the drawing scale s, are at most TOL.
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "measure/fields.h"
@@ -15,9 +16,8 @@ bool Coincide(const T1paField& p, const T1paField& q, double s);
 bool PointOnSegment(const T1paField& a, double bx, double theta, const T1paField& p, double s);
 
 // Drops repeated points and points on straight runs, and closes the ring by
-// repeating its first vertex. Writes x and y of dst (grown to n + 1 entries
-// when smaller) and returns the number of ring entries, closing entry included.
-int PreparePolygon(int n, const std::vector<T1paField>& src, std::vector<T1paField>& dst, double s);
+// repeating its first vertex: the ring's x and y, closing entry included.
+std::vector<T1paField> PreparePolygon(std::span<const T1paField> src, double s);
 
 // What is known of a ring: nothing; that two non-adjacent edges cross, touch
 // or overlap; that none do (simple); or that, besides, every vertex keeps
@@ -25,26 +25,19 @@ int PreparePolygon(int n, const std::vector<T1paField>& src, std::vector<T1paFie
 // reach (clear), which lets the triangulation skip that check.
 enum class Shape { kUnknown, kCrossing, kSimple, kClear };
 
-// kCrossing, kSimple or kClear. A ring that keeps clear is judged by a sweep
-// in O(k log k); one that comes near itself by testing the edges that come
-// near each other: O(k log k) for ordinary rings, the same verdict as testing
-// every pair.
-Shape ShapeOf(int k, const std::vector<T1paField>& ring, double s);
+// kCrossing, kSimple or kClear for a closed ring. A ring that keeps clear is
+// judged by a sweep in O(k log k); one that comes near itself by testing the
+// edges that come near each other: O(k log k) for ordinary rings, the same
+// verdict as testing every pair.
+Shape ShapeOf(std::span<const T1paField> ring, double s);
 // True when no two non-adjacent edges of the ring cross, touch or overlap.
-inline bool IsSimplePolygon(int k, const std::vector<T1paField>& ring, double s) {
-    return ShapeOf(k, ring, s) >= Shape::kSimple;
+inline bool IsSimplePolygon(std::span<const T1paField> ring, double s) {
+    return ShapeOf(ring, s) >= Shape::kSimple;
 }
-// Edges A-B and C-D cross, touch, or one has an end point on the other
-// (parallel edges); `margin` as SegmentFilterMargin gives it.
-bool EdgesConflict(const T1paField& a, const T1paField& b, const T1paField& c, const T1paField& d,
-                   double s, double margin);
 
 // A cheap, conservative filter for the edge tests: two segments whose bounding
 // boxes keep more than `margin` apart can neither meet nor lie on each other.
-// The margin covers the tolerances (TOL along, TOL·s across) and the rounding
-// of an intersection point computed from nearly parallel lines.
-double SegmentFilterMargin(const std::vector<T1paField>& ring, int k, double s);
+// The margin for these points is SegmentFilterMargin of their largest coordinate.
+double SegmentFilterMargin(std::span<const T1paField> points, double s);
 bool SegmentsApart(const T1paField& a, const T1paField& b, const T1paField& c, const T1paField& d,
                    double margin);
-// q lies within d of the segment a-b, or within rounding of that.
-bool NearSegment(const T1paField& q, const T1paField& a, const T1paField& b, double d);

@@ -1,13 +1,11 @@
 #include "measure/segment_grid.h"
 
-SegmentGrid::SegmentGrid(const std::vector<T1paField>& points, int count, double margin,
-                         double cellsPerPoint)
+SegmentGrid::SegmentGrid(std::span<const T1paField> points, double margin, double cellsPerPoint)
     : margin_(margin) {
-    count = std::clamp(count, 0, int(points.size()));
+    const int count = int(points.size());
     double x1 = 0, y1 = 0;
     bool any = false;
-    for (int i = 0; i < count; ++i) {
-        const T1paField& p = points[size_t(i)];
+    for (const T1paField& p : points) {
         if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
         if (!any) x0_ = x1 = p.x, y0_ = y1 = p.y, any = true;
         x0_ = std::min(x0_, p.x), x1 = std::max(x1, p.x);

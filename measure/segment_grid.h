@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "measure/fields.h"
@@ -40,8 +41,7 @@ public:
     // A grid over the points' bounding box with about `cellsPerPoint` cells a
     // point (at least a margin wide each); segments beyond the box go to its
     // border cells.
-    SegmentGrid(const std::vector<T1paField>& points, int count, double margin,
-                double cellsPerPoint = 1.0);
+    SegmentGrid(std::span<const T1paField> points, double margin, double cellsPerPoint = 1.0);
 
     void Insert(int id, const T1paField& a, const T1paField& b);
     // Files a point: in the cells that the box of the margin around it overlaps.

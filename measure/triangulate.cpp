@@ -8,8 +8,10 @@
 #include <queue>
 #include <utility>
 
+#include "measure/ear_rule.h"
 #include "measure/geometry.h"
 #include "measure/polygon.h"
+#include "measure/segment_distance.h"
 #include "measure/segment_grid.h"
 
 bool EdgeBlocksDiagonal(const T1paField& e0, const T1paField& e1, const T1paField& P,
@@ -32,34 +34,6 @@ bool EdgeBlocksDiagonal(const T1paField& e0, const T1paField& e1, const T1paFiel
     double qx, qy;
     RotatePoint(Q.x, Q.y, P.x, P.y, -theta, qx, qy);
     return PointOnSegment(P, qx, theta, e0, s) || PointOnSegment(P, qx, theta, e1, s);
-}
-
-bool DiagonalBlocked(const std::vector<T1paField>& ring, int m, const T1paField& P,
-                     const T1paField& Q, double s) {
-    for (int j = 0; j + 1 < m; ++j)
-        if (EdgeBlocksDiagonal(ring[size_t(j)], ring[size_t(j + 1)], P, Q, s)) return true;
-    return false;
-}
-
-double SignedArea2(const std::vector<T1paField>& ring, int m) {
-    double ox = ring[0].x, oy = ring[0].y, sum = 0;
-    for (int k = 1; k + 1 < m; ++k) {
-        const auto& a = ring[size_t(k)];
-        const auto& b = ring[size_t(k + 1)];
-        sum += (a.x - ox) * (b.y - oy) - (b.x - ox) * (a.y - oy);
-    }
-    return sum;
-}
-
-double EarArea2(const T1paField& prev, const T1paField& v, const T1paField& next) {
-    return (next.x - v.x) * (prev.y - v.y) - (prev.x - v.x) * (next.y - v.y);
-}
-
-bool EarAreaTest(double t, double S, double s) {
-    // The triangle lies on the ring's side (or has no area to speak of), and
-    // it is no larger than the whole ring: an ear's triangle lies inside.
-    bool inside = (t > 0 && S > 0) || (t < 0 && S < 0) || std::fabs(t) <= 2 * TOL * s * s;
-    return inside && std::fabs(t) <= std::fabs(S);
 }
 
 namespace {
@@ -271,7 +245,7 @@ public:
         : s_(s),
           n_(std::max(k - 1, 0)),
           pts_(ring.begin(), ring.begin() + n_),
-          margin_(SegmentFilterMargin(pts_, n_, s)) {
+          margin_(SegmentFilterMargin(pts_, s)) {
         prev_.resize(size_t(n_));
         next_.resize(size_t(n_));
         for (int v = 0; v < n_; ++v) {
@@ -511,8 +485,8 @@ private:
 
     void StartGridMode() {
         pointsMode_ = false;
-        edges_.emplace(pts_, n_, margin_);
-        diagonals_.emplace(pts_, n_, margin_);
+        edges_.emplace(pts_, margin_);
+        diagonals_.emplace(pts_, margin_);
         int v = first_;
         do {
             edges_->Insert(v, P(v), P(next_[size_t(v)]));
@@ -591,8 +565,7 @@ private:
     bool NeverAnEar(int v) const {
         const double a = std::fabs(angle_[size_t(v)]), t = area2_[size_t(v)];
         if (!angleOk_[size_t(v)] || !(a > TOL && a < 360)) return true;
-        return orientation_ != 0 && std::fabs(t) > 2 * TOL * s_ * s_ &&
-               (t > 0) != (orientation_ > 0);
+        return orientation_ != 0 && !EarFlat(t, s_) && (t > 0) != (orientation_ > 0);
     }
 
     // The rating without the area test, as a full scan computes it.
@@ -601,7 +574,7 @@ private:
         const double a = std::fabs(angle_[size_t(v)]);
         if (!(a > TOL && a < 360)) return kNone;
         const double t = area2_[size_t(v)];
-        if (std::fabs(t) <= 2 * TOL * s_ * s_) return kFlat;
+        if (EarFlat(t, s_)) return kFlat;
         if (t > 0) return kPositive;
         if (t < 0) return kNegative;
         return kNone;
@@ -687,14 +660,14 @@ private:
             const double t = std::fabs(area2_[size_t(v)]);
             bool fits;
             if (summed) {
-                fits = t <= std::fabs(S);
+                fits = EarFitsRing(area2_[size_t(v)], S);
             } else if (t <= std::fabs(area_) - bound) {
                 fits = true;
             } else if (t > std::fabs(area_) + bound) {
                 fits = false;
             } else {
                 sum();
-                fits = t <= std::fabs(S);
+                fits = EarFitsRing(area2_[size_t(v)], S);
             }
             if (fits) {
                 chosen = v;
@@ -735,7 +708,7 @@ private:
         double ox = X(first_), oy = Y(first_), sum = 0;
         for (int a = next_[size_t(first_)]; next_[size_t(a)] != first_; a = next_[size_t(a)]) {
             int b = next_[size_t(a)];
-            sum += (X(a) - ox) * (Y(b) - oy) - (X(b) - ox) * (Y(a) - oy);
+            sum += Cross2(ox, oy, X(a), Y(a), X(b), Y(b));
         }
         return sum;
     }

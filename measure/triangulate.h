@@ -30,17 +30,6 @@ struct Triangulation {
 Triangulation Triangulate(const std::vector<T1paField>& ring, double s,
                           Shape shape = Shape::kUnknown);
 
-// The dividing line P-Q conflicts with an edge of the ring (m entries).
-bool DiagonalBlocked(const std::vector<T1paField>& ring, int m, const T1paField& P,
-                     const T1paField& Q, double s);
 // The dividing line P-Q conflicts with the edge E0-E1.
 bool EdgeBlocksDiagonal(const T1paField& e0, const T1paField& e1, const T1paField& P,
                         const T1paField& Q, double s);
-// Doubled signed area of the triangle (prev, v, next), taken from v so that
-// no large coordinates cancel; same orientation as SignedArea2.
-double EarArea2(const T1paField& prev, const T1paField& v, const T1paField& next);
-// The triangle of doubled signed area t can be an ear of a ring of doubled
-// signed area S: same orientation (or no area beyond 2·TOL·s²), and no larger.
-bool EarAreaTest(double t, double S, double s);
-// Doubled signed area of a closed ring, computed relative to its first vertex.
-double SignedArea2(const std::vector<T1paField>& ring, int m);

@@ -177,7 +177,7 @@ TEST(AreaTable, RestRingGetsTheCoordinateTable) {
     m.triangulation.triangles = {{0, 0, 10000, 0, 10000, 4000}};
     m.triangulation.rest = Ring({{0, 0}, {10000, 4000}, {0, 4000}});
     m.centroids.resize(1);
-    DrawAreaTable(jg, t, m, 100, 0, 0, -1);
+    DrawAreaTable(jg, t, m, MakeDrawingScale(100), 0, 0, -1);
     const std::string out = BufferedLines(jg);
     EXPECT_NE(out.find("\"X(Yn+1－Yn－1)"), std::string::npos);
     EXPECT_NE(out.find("\"三角形に分割しきれないため、座標求積表で示します。"), std::string::npos);

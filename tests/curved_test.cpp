@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 TJwwEntArc ArcRec(double cx, double cy, double r, double sa, double ea, double he, double ka) {
     TJwwEntArc a;
     a.cx = cx, a.cy = cy, a.cr = r, a.sa = sa, a.ea = ea, a.he = he, a.ka = ka;
@@ -36,7 +34,7 @@ T1paField P(double x, double y) {
 Measurement MeasureHost(const std::string& records, Chain* chain = nullptr) {
     TJGdata jg;
     jg.ReadTempData(records);
-    const double s = DrawingScale(jg);
+    const DrawingScale s = RunScale(jg);
     Boundary b;
     const Chain c = ChainFigure(jg, s, b);
     if (chain) *chain = c;
@@ -280,8 +278,8 @@ TEST(Chaining, JoiningTolerance) {
         EXPECT_EQ(c == Chain::kClosed, closes) << offset << " " << gap;
     }
     // The tolerance: 4e-13 of the arc's numbers, never below TOL·s.
-    EXPECT_DOUBLE_EQ(ArcJoinTolerance({1e7, -1e7, 1000, 1000, 0, 0, 1}, 100), 4e-13 * (2e7 + 1000));
-    EXPECT_DOUBLE_EQ(ArcJoinTolerance({0, 0, 10, 5, 0, 0, 1}, 100), 1e-8);
+    EXPECT_DOUBLE_EQ(JoinTolerance({1e7, -1e7, 1000, 1000, 0, 0, 1}, 100), 4e-13 * (2e7 + 1000));
+    EXPECT_DOUBLE_EQ(JoinTolerance({0, 0, 10, 5, 0, 0, 1}, 100), 1e-8);
 }
 
 // The meeting tests judge the curves, not their chords.
@@ -330,11 +328,11 @@ TEST(CurvedFigures, Drawing) {
     st.chk1 = st.chk2 = st.chk3 = true;
     TJGdata jg;
     jg.ReadTempData(curved::HostRecords(notch));
-    const double s = DrawingScale(jg);
+    const DrawingScale s = RunScale(jg);
     Boundary b;
     ASSERT_EQ(ChainFigure(jg, s, b), Chain::kClosed);
-    const Measurement m = MeasureFigure(b, s);
-    const auto solids = FillTriangles(m, s, 0.05 * s);
+    const Measurement m = MeasureFigure(b, s, true);
+    const auto& solids = m.fill;
     double area = 0;
     for (const auto& t : solids) {
         area += std::fabs((t.x2 - t.x1) * (t.y3 - t.y1) - (t.x3 - t.x1) * (t.y2 - t.y1)) / 2;

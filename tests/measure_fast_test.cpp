@@ -13,6 +13,7 @@
 #include "app/run_modes.h"
 #include "exchange/JwwGaibu.h"
 #include "measure/polygon.h"
+#include "measure/segment_distance.h"
 #include "measure/segment_grid.h"
 #include "measure/triangulate.h"
 #include "tests/polygon_families.h"
@@ -56,10 +57,9 @@ void ExpectSameTriangles(const Triangulation& t, const std::vector<T1paField>& r
 
 void ExpectSameTriangulation(const std::vector<T1paField>& ring, double s,
                              const std::string& what) {
-    const int k = int(ring.size());
     // A ring the simplicity test accepts may take the points index, with the
     // clearance it found or checking it again.
-    const Shape shape = ShapeOf(k, ring, s);
+    const Shape shape = ShapeOf(ring, s);
     ExpectSameTriangles(Triangulate(ring, s, shape), ring, s, what);
     if (shape == Shape::kClear && !::testing::Test::HasFatalFailure())
         ExpectSameTriangles(Triangulate(ring, s, Shape::kSimple), ring, s,
@@ -68,18 +68,16 @@ void ExpectSameTriangulation(const std::vector<T1paField>& ring, double s,
 
 void ExpectSameVerdict(const std::vector<T1paField>& ring, double s, const std::string& what) {
     const int k = int(ring.size());
-    ASSERT_EQ(IsSimplePolygon(k, ring, s), reference::IsSimplePolygon(k, ring, s)) << what;
+    ASSERT_EQ(IsSimplePolygon(ring, s), reference::IsSimplePolygon(k, ring, s)) << what;
 }
 
 // Both stages, on the ring as given and on the ring as prepared.
 void ExpectSameMeasurement(const std::vector<T1paField>& raw, double s, const std::string& what) {
     ExpectSameVerdict(raw, s, what + " (raw)");
     if (raw.size() >= 4) ExpectSameTriangulation(raw, s, what + " (raw)");
-    std::vector<T1paField> ring;
-    int k = PreparePolygon(int(raw.size()), raw, ring, s);
-    ring.resize(size_t(k));
+    const std::vector<T1paField> ring = PreparePolygon(raw, s);
     ExpectSameVerdict(ring, s, what);
-    if (k >= 4) ExpectSameTriangulation(ring, s, what);
+    if (ring.size() >= 4) ExpectSameTriangulation(ring, s, what);
 }
 
 // The host's file for lines: each given as end points, all on layer group 0.
@@ -93,7 +91,7 @@ std::unique_ptr<TJGdata> Lines(const std::vector<std::pair<T1paField, T1paField>
 
 void ExpectSameChain(const TJGdata& jg, double s, const std::string& what) {
     std::vector<T1paField> chain, refChain;
-    bool closed = ChainLines(jg, s, chain);
+    bool closed = ChainLines(jg, MakeDrawingScale(s), chain);
     bool refClosed = reference::ChainLines(jg, s, refChain);
     ASSERT_EQ(closed, refClosed) << what;
     ASSERT_EQ(Text(chain), Text(refChain)) << what;
@@ -139,7 +137,7 @@ TEST(FastPaths, SimplicityNearTheTolerances) {
         for (double s : {1.0, 100.0})
             for (double turn : {0.0, 0.5}) {
                 auto comb = Comb(12, 100, origin);
-                const double margin = SegmentFilterMargin(comb, int(comb.size()), s);
+                const double margin = SegmentFilterMargin(comb, s);
                 for (double d : {1.0, 1e-3, 10 * margin, 4 * margin, 2 * margin, margin, margin / 2,
                                  2 * TOL * s, TOL * s, TOL * s / 2, 0.0, -TOL, -1e-6, -1e-3}) {
                     auto ring = comb;
@@ -214,8 +212,8 @@ TEST(FastPaths, GridFindsEveryPairTheExactTestsMeet) {
     for (double origin : {0.0, 1e6}) {
         std::vector<T1paField> pts;
         for (int i = 0; i < 2000; ++i) pts.push_back(Pt(origin + 1000 * u(rng), 1000 * u(rng)));
-        const double margin = SegmentFilterMargin(pts, int(pts.size()), 1);
-        SegmentGrid grid(pts, int(pts.size()), margin);
+        const double margin = SegmentFilterMargin(pts, 1);
+        SegmentGrid grid(pts, margin);
         std::vector<std::pair<T1paField, T1paField>> segs;
         for (int i = 0; i < 400; ++i) {
             T1paField a = pts[size_t(i)], b = pts[size_t(i + 1)];
@@ -255,7 +253,7 @@ TEST(FastPaths, GridFindsEveryPairWithinTheMargin) {
         std::vector<T1paField> pts;
         for (int i = 0; i < 1000; ++i) pts.push_back(Pt(origin + 1000 * u(rng), 1000 * u(rng)));
         const double margin = 8;  // a quarter of a cell: nearness often crosses a cell's side
-        SegmentGrid grid(pts, int(pts.size()), margin);
+        SegmentGrid grid(pts, margin);
         auto segment = [&](int i) {
             const T1paField a = Pt(origin - 100 + 1200 * u(rng), -100 + 1200 * u(rng));
             const double angle = 6.283185307179586 * u(rng), length = i % 3 ? 1000 * u(rng) : 3;

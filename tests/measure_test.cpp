@@ -36,9 +36,8 @@ std::string RingText(const std::vector<T1paField>& r, int k) {
 
 std::string Prepare(std::initializer_list<std::pair<double, double>> xy, double s = 1) {
     auto src = Pts(xy);
-    std::vector<T1paField> dst;
-    int k = PreparePolygon(int(src.size()), src, dst, s);
-    return RingText(dst, k);
+    const auto dst = PreparePolygon(src, s);
+    return RingText(dst, int(dst.size()));
 }
 
 std::string Tri(const T3pField& t) {
@@ -112,8 +111,7 @@ TEST(IsSimplePolygon, Cases) {
         {Pts({{0, 0}, {1, 0}, {0, 1}, {0, 0}}), 1, true},
     };
     for (auto& c : cases)
-        EXPECT_EQ(IsSimplePolygon(int(c.ring.size()), c.ring, c.s), c.simple)
-            << RingText(c.ring, int(c.ring.size()));
+        EXPECT_EQ(IsSimplePolygon(c.ring, c.s), c.simple) << RingText(c.ring, int(c.ring.size()));
 }
 
 TEST(Triangulate, Examples) {
@@ -145,8 +143,7 @@ TEST(Triangulate, Examples) {
     auto straight = Triangulate(Pts({{0, 0}, {10, 0}, {20, 0}, {10, 10}, {0, 0}}), 1);
     EXPECT_EQ(straight.triangles.size(), 2u);
     EXPECT_TRUE(straight.Complete());
-    double A, X, Y;
-    PolygonCentroid(int(straight.triangles.size()), straight.triangles, A, X, Y);
+    const auto [A, X, Y] = PolygonCentroid(straight.triangles);
     EXPECT_DOUBLE_EQ(A, 100);
     EXPECT_DOUBLE_EQ(X, 10);
     EXPECT_DOUBLE_EQ(Y, 10.0 / 3);
@@ -161,8 +158,8 @@ TEST(Triangulate, NoEarLargerThanTheRing) {
                      {9999985.607, 9999985.607},
                      {1e7, 9999969.538}});
     auto t = Triangulate(quad, 1e7);
-    double A, X, Y, RA, RX, RY;
-    PolygonCentroid(int(t.triangles.size()), t.triangles, A, X, Y);
+    double RA, RX, RY;
+    const double A = PolygonCentroid(t.triangles).area;
     RingCentroid(quad, RA, RX, RY);
     EXPECT_NEAR(A, RA, 1e-6);
 }
@@ -180,7 +177,7 @@ TEST(AreaAndCentroid, Examples) {
     // Far from the origin the area loses no digits to cancellation.
     EXPECT_NEAR(TriangleArea(1e7, 1e7, 1e7 + 2.56, 1e7, 1e7 + 0.01, 1e7 + 5.376), 6.88128, 1e-8);
     auto farRing = Pts({{1e7, 1e7}, {1e7 + 2.56, 1e7}, {1e7 + 0.01, 1e7 + 5.376}, {1e7, 1e7}});
-    EXPECT_NEAR(PolygonArea(4, farRing), 6.88128, 1e-8);
+    EXPECT_NEAR(PolygonArea(farRing), 6.88128, 1e-8);
     // Nor does the centroid, a median nearly vertical included: a 1,000 by
     // 5,000 mm triangle 1e7 mm from the origin.
     struct {
@@ -201,22 +198,21 @@ TEST(AreaAndCentroid, Examples) {
     EXPECT_EQ(a, 0);
 
     auto square = Pts({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}});
-    EXPECT_EQ(PolygonArea(5, square), 100);
+    EXPECT_EQ(PolygonArea(square), 100);
     auto cw = Pts({{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}});
-    EXPECT_EQ(PolygonArea(5, cw), 100);
+    EXPECT_EQ(PolygonArea(cw), 100);
 
-    std::vector<T3pField> none;
-    PolygonCentroid(0, none, a, cx, cy);
-    EXPECT_EQ(a, 1e-10);
-    EXPECT_EQ(cx, 0);
-    EXPECT_EQ(cy, 0);
+    const AreaCentroid none = PolygonCentroid({});
+    EXPECT_EQ(none.area, 1e-10);
+    EXPECT_EQ(none.cx, 0);
+    EXPECT_EQ(none.cy, 0);
     // The part a triangulation could not divide still counts.
     std::vector<T3pField> one = {T3pField{0, 0, 10, 0, 10, 10}};
     auto rest = Pts({{0, 0}, {10, 10}, {0, 10}, {0, 0}});
-    PolygonCentroid(1, one, a, cx, cy, &rest);
-    EXPECT_DOUBLE_EQ(a, 100);
-    EXPECT_DOUBLE_EQ(cx, 5);
-    EXPECT_DOUBLE_EQ(cy, 5);
+    const AreaCentroid both = PolygonCentroid(one, rest);
+    EXPECT_DOUBLE_EQ(both.area, 100);
+    EXPECT_DOUBLE_EQ(both.cx, 5);
+    EXPECT_DOUBLE_EQ(both.cy, 5);
 }
 
 namespace {
@@ -237,10 +233,9 @@ TEST(Triangulate, RobustEarTestAgreesWithThePlainSumsOnSmallCoordinates) {
     int compared = 0;
     for (int k = 0; k < 300; ++k) {
         auto raw = families::Star(rng, 5 + k % 40, 10, 0.001);
-        std::vector<T1paField> ring;
-        int n = PreparePolygon(int(raw.size()), raw, ring, 1);
-        ring.resize(size_t(n));
-        if (n < 5 || !IsSimplePolygon(n, ring, 1)) continue;
+        const std::vector<T1paField> ring = PreparePolygon(raw, 1);
+        const int n = int(ring.size());
+        if (n < 5 || !IsSimplePolygon(ring, 1)) continue;
         auto literal = reference::Triangulate(ring, 1, reference::EarTest::kPlainSums);
         auto t = Triangulate(ring, 1);
         EXPECT_TRUE(SameTriangles(t.triangles, int(t.triangles.size()), literal.triangles))
@@ -258,15 +253,14 @@ TEST(Triangulate, CompleteWhereThePlainSumsFail) {
     int literalIncomplete = 0;
     for (int k = 0; k < 40; ++k) {
         auto raw = families::Star(rng, 25, 1000, 0);
-        std::vector<T1paField> ring;
-        int n = PreparePolygon(int(raw.size()), raw, ring, 1);
-        ring.resize(size_t(n));
-        ASSERT_TRUE(IsSimplePolygon(n, ring, 1));
+        const std::vector<T1paField> ring = PreparePolygon(raw, 1);
+        const int n = int(ring.size());
+        ASSERT_TRUE(IsSimplePolygon(ring, 1));
         auto t = Triangulate(ring, 1);
         EXPECT_EQ(int(t.triangles.size()), n - 3) << k;
         EXPECT_TRUE(t.Complete());
-        double A, X, Y, RA, RX, RY;
-        PolygonCentroid(int(t.triangles.size()), t.triangles, A, X, Y);
+        double RA, RX, RY;
+        const double A = PolygonCentroid(t.triangles).area;
         RingCentroid(ring, RA, RX, RY);
         EXPECT_NEAR(A, RA, RA * 1e-12);
         literalIncomplete +=
@@ -460,8 +454,7 @@ TEST(IsSimplePolygon, SameAsTestingEveryPair) {
         }
         ring.push_back(ring[0]);
         bool want = literal(ring, 1);
-        ASSERT_EQ(IsSimplePolygon(int(ring.size()), ring, 1), want)
-            << RingText(ring, int(ring.size()));
+        ASSERT_EQ(IsSimplePolygon(ring, 1), want) << RingText(ring, int(ring.size()));
         simple += want;
     }
     EXPECT_GT(simple, 100);

@@ -149,11 +149,10 @@ INSTANTIATE_TEST_SUITE_P(Shared, PolygonMode, ::testing::ValuesIn(ModeCases()),
 // pass, with the faster index the simplicity test allows.
 TEST_P(PolygonRing, SameTrianglesAsTheReference) {
     const Polygon& g = GetParam();
-    std::vector<T1paField> ring;
-    int k = PreparePolygon(int(g.points.size()), g.points, ring, g.scale);
-    ring.resize(size_t(k));
+    const std::vector<T1paField> ring = PreparePolygon(g.points, g.scale);
+    const int k = int(ring.size());
     auto ref = reference::Triangulate(ring, g.scale);
-    const auto tris = Triangulate(ring, g.scale, ShapeOf(k, ring, g.scale)).triangles;
+    const auto tris = Triangulate(ring, g.scale, ShapeOf(ring, g.scale)).triangles;
     const int tn = int(tris.size());
     ASSERT_EQ(tn, int(ref.triangles.size()));
     for (int i = 0; i < tn; ++i) {
@@ -167,10 +166,8 @@ TEST_P(PolygonRing, SameTrianglesAsTheReference) {
 // lengths (or coordinates) to millimetres can move each product.
 TEST_P(PolygonRing, AreaTablesAgreeWithTheExactArea) {
     const Polygon& g = GetParam();
-    std::vector<T1paField> ring;
-    int k = PreparePolygon(int(g.points.size()), g.points, ring, g.scale);
-    ring.resize(size_t(k));
-    const auto [lines, tris, rest] = Triangulate(ring, g.scale, ShapeOf(k, ring, g.scale));
+    const std::vector<T1paField> ring = PreparePolygon(g.points, g.scale);
+    const auto [lines, tris, rest] = Triangulate(ring, g.scale, ShapeOf(ring, g.scale));
     const int tn = int(tris.size());
     ASSERT_TRUE(rest.empty());
     const TableSettings t;  // 3 decimals: each length within half a millimetre

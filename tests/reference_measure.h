@@ -9,6 +9,7 @@
 
 #include "app/run_modes.h"
 #include "exchange/JwwGaibu.h"
+#include "measure/ear_rule.h"
 #include "measure/geometry.h"
 #include "measure/polygon.h"
 #include "measure/triangulate.h"
@@ -70,7 +71,7 @@ inline bool OnEdge(const T1paField& a, double bx, double theta, const T1paField&
 // Every pair of non-adjacent edges, skipping pairs whose boxes lie apart.
 inline bool IsSimplePolygon(int k, const std::vector<T1paField>& ring, double s) {
     k = std::min(k, int(ring.size()));
-    const double margin = SegmentFilterMargin(ring, k, s);
+    const double margin = SegmentFilterMargin(std::span(ring).first(size_t(k)), s);
     for (int i = 0; i <= k - 3; ++i) {
         const T1paField& a = ring[size_t(i)];
         const T1paField& b = ring[size_t(i + 1)];
@@ -124,7 +125,7 @@ public:
             prev_[size_t(v)] = (v + n_ - 1) % n_;
             next_[size_t(v)] = (v + 1) % n_;
         }
-        margin_ = SegmentFilterMargin(pts_, n_, s);
+        margin_ = SegmentFilterMargin(pts_, s);
         alive_ = n_;
         angle_.resize(size_t(n_));
         angleOk_.resize(size_t(n_));

@@ -46,7 +46,7 @@ TEST(Regions, AreasAndCentroids) {
     for (const auto& sel : regions::Selections()) {
         TJGdata jg;
         jg.ReadTempData(regions::HostRecords(sel));
-        const double s = DrawingScale(jg);
+        const DrawingScale s = RunScale(jg);
         const Regions r = MeasureFigures(ChainFigures(jg, s), s);
         if (!sel.message.empty()) {
             EXPECT_EQ(Drawn(regions::HostRecords(sel), true), "h#" + sel.message) << sel.name;
@@ -155,7 +155,7 @@ TEST(Regions, BridgesJoinHolesIntoOneRing) {
     ASSERT_EQ(bridges.size(), 2u);
     EXPECT_EQ(bridges[0].x2, 80);  // the hole farther right first, from its rightmost corner
     EXPECT_EQ(bridges[1].x2, 30);
-    EXPECT_FALSE(IsSimplePolygon(int(joined.size()), joined, 1));
+    EXPECT_FALSE(IsSimplePolygon(joined, 1));
     const auto t = Triangulate(joined, 1);
     ASSERT_TRUE(t.Complete());
     EXPECT_EQ(t.triangles.size(), joined.size() - 3);
@@ -170,11 +170,10 @@ TEST(Regions, SolidsLeaveTheHolesEmpty) {
     ASSERT_EQ(sel.name, "stairwell and light well");
     TJGdata jg;
     jg.ReadTempData(regions::HostRecords(sel));
-    const double s = DrawingScale(jg);
-    const Regions r = MeasureFigures(ChainFigures(jg, s), s);
+    const Regions r = MeasureFigures(ChainFigures(jg, RunScale(jg)), RunScale(jg), true);
     ASSERT_EQ(r.regions.size(), 1u);
     double area = 0;
-    for (const auto& t : FillTriangles(r.regions[0], s, 0.05 * s)) {
+    for (const auto& t : r.regions[0].fill) {
         area += TriangleArea(t);
         const double cx = (t.x1 + t.x2 + t.x3) / 3, cy = (t.y1 + t.y2 + t.y3) / 3;
         EXPECT_FALSE(cx > 3000 && cx < 6000 && cy > 3000 && cy < 9000) << cx << " " << cy;

@@ -191,13 +191,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (c != ',') number += c;
     const double printed = std::strtod(number.c_str(), nullptr);
 
-    const double s = DrawingScale(jg);
+    const DrawingScale scale = RunScale(jg);
+    const double s = scale.ratio;
     std::vector<Boundary> figures;
     if (st.table.allFigures) {
-        figures = ChainFigures(jg, s);
+        figures = ChainFigures(jg, scale);
     } else {
         figures.resize(1);
-        CHECK(ChainFigure(jg, s, figures[0]) == Chain::kClosed);
+        CHECK(ChainFigure(jg, scale, figures[0]) == Chain::kClosed);
     }
     CHECK(!figures.empty());
     // Each figure flattened; the figures nested even-odd by rays from a point
@@ -214,7 +215,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t f = 0; f < figures.size(); ++f) {
         Flattened(figures[f], flat[f].area, flat[f].leftOut, flat[f].magnitude, flat[f].perimeter,
                   flat[f].xs, flat[f].ys);
-        for (const auto& a : figures[f].arcs) join = std::max(join, ArcJoinTolerance(a.arc, s));
+        for (const auto& a : figures[f].arcs) join = std::max(join, JoinTolerance(a.arc, s));
         leftOut += flat[f].leftOut, magnitude += flat[f].magnitude, perimeter += flat[f].perimeter;
     }
     long double net = 0;

@@ -59,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
         std::vector<T1paField> chain, refChain;
-        CHECK(ChainLines(*jg, s, chain) == reference::ChainLines(*jg, s, refChain));
+        CHECK(ChainLines(*jg, MakeDrawingScale(s), chain) ==
+              reference::ChainLines(*jg, s, refChain));
         CHECK(chain.size() == refChain.size());
         for (size_t i = 0; i < chain.size(); ++i) CHECK(Same(chain[i], refChain[i]));
     }
@@ -69,11 +70,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ring = raw;
         ring.push_back(raw[0]);
     } else {
-        int k = PreparePolygon(int(raw.size()), raw, ring, s);
-        ring.resize(size_t(k));
+        ring = PreparePolygon(raw, s);
     }
     const int k = int(ring.size());
-    Shape shape = ShapeOf(k, ring, s);
+    Shape shape = ShapeOf(ring, s);
     CHECK((shape >= Shape::kSimple) == reference::IsSimplePolygon(k, ring, s));
     if (k < 4) return 0;
 

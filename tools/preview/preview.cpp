@@ -242,7 +242,7 @@ private:
         p_.setPen(CodeColour(t.att.Col, 0));
         p_.save();
         p_.translate(v_.P(t.x1, t.y1));
-        p_.rotate(-std::atan2(t.y2, t.x2) * 180 / 3.14159265358979323846);
+        p_.rotate(-std::atan2(t.y2, t.x2) * 180 / kPi);
         // The host gives every character its style's width (half of it to a
         // half-width one): the text is stretched to that width.
         const double width = HostTextWidth(t.st, t.mw, t.md) * ds_ * v_.scale;

@@ -1,0 +1,23 @@
+// Figures with holes, inside the measurement: which figure lies in which,
+// and the measurement of an outer ring with the holes in it.
+#pragma once
+
+#include <vector>
+
+#include "measure/curved.h"
+
+// No edge of one figure meets an edge of another.
+bool FiguresApart(const Rings& figures, double tol);
+
+// The figures nested, in their order: each outer one with the holes right
+// inside it. A figure inside another is a hole in it, one inside a hole an
+// outer figure again (even-odd). The figures must keep apart.
+struct Nest {
+    size_t outer;
+    std::vector<size_t> holes;
+};
+std::vector<Nest> NestFigures(const Rings& figures, double tol);
+
+// An outer ring (rings[0]) and its holes, already checked one by one and
+// against each other, measured but for its area and centroid.
+Measured MeasureWithHoles(Rings rings, double s, double tol);
