@@ -1,6 +1,10 @@
 // The settings dialog's behaviour, without widgets.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
+#include "app/dialog/layout.h"
 #include "app/form.h"
 #include "tests/test_util.h"
 
@@ -218,4 +222,72 @@ TEST_F(DialogFixture, AreaTableChoices) {
     form = TForm1();
     Open();
     EXPECT_TRUE(c.CheckBoxT4);
+}
+
+namespace {
+
+// Widgets that only remember what they were given, by control name.
+struct RecordingWidgets : dialog::Widgets {
+    std::map<std::string, std::vector<std::u16string>> items;
+    std::map<std::string, int> index, colour;
+    std::map<std::string, std::u16string> text;
+    std::map<std::string, bool> checked;
+    void SetItems(const dialog::Control& c, const std::vector<std::u16string>& v) override {
+        items[c.name] = v;
+    }
+    void SetIndex(const dialog::Control& c, int i) override { index[c.name] = i; }
+    int Index(const dialog::Control& c) const override { return index.at(c.name); }
+    void SetText(const dialog::Control& c, const std::u16string& t) override { text[c.name] = t; }
+    std::u16string Text(const dialog::Control& c) const override { return text.at(c.name); }
+    void SetChecked(const dialog::Control& c, bool on) override { checked[c.name] = on; }
+    bool Checked(const dialog::Control& c) const override { return checked.at(c.name); }
+    void SetColour(const dialog::Control& c, int v) override { colour[c.name] = v; }
+};
+
+}  // namespace
+
+// The layout's rows carry every control's state to the widgets and back.
+TEST_F(DialogFixture, LayoutLoadsAndStoresEveryControl) {
+    Open();
+    DialogControls& c = form.controls;
+    c.ComboBox2.index = 4, c.ComboBox3.text = u"25", c.ComboBox4.index = 7;
+    c.CheckBox2 = true, c.CheckBoxT4 = true, c.ComboBoxT1.index = 2;
+    c.ListBox1 = {u"C=1 L=2 W=", u"C=3 L=4 W=15"}, c.ListBox1Index = 1;
+    c.LabelCColor = 0x123456, c.LabelM = u"message";
+    RecordingWidgets w;
+    dialog::FillItems(c, w);
+    dialog::LoadControls(c, w);
+    EXPECT_EQ(w.items["ComboBox1"], ColourItems());
+    EXPECT_EQ(w.items["ComboBoxT3"], TableRoundingItems());
+    EXPECT_EQ(w.items["ListBox1"], c.ListBox1);
+    EXPECT_EQ(w.colour["LabelC"], 0x123456);
+    EXPECT_EQ(w.text["LabelM"], u"message");
+    EXPECT_EQ(w.index["ComboBox3"], -1);  // a typed width shows its text
+    EXPECT_EQ(w.text["ComboBox3"], u"25");
+
+    const DialogControls before = c;
+    w.index["ComboBox5"] = 9, w.text["ComboBox6"] = u"30", w.checked["CheckBox1"] = true;
+    w.index["ComboBoxT2"] = 0, w.checked["CheckBoxT4"] = false, w.index["ListBox1"] = 0;
+    dialog::StoreControls(w, c);
+    EXPECT_EQ(c.ComboBox2.index, before.ComboBox2.index);
+    EXPECT_EQ(c.ComboBox5.index, 9);
+    EXPECT_EQ(c.ComboBox6.text, u"30");
+    EXPECT_TRUE(c.CheckBox1);
+    EXPECT_TRUE(c.CheckBox2);
+    EXPECT_EQ(c.ComboBoxT2.index, 0);
+    EXPECT_FALSE(c.CheckBoxT4);
+    EXPECT_EQ(c.ListBox1Index, 0);
+}
+
+// Every name is one control's, and every parent comes before what it holds.
+TEST(DialogLayout, RowsNameTheirParentsFirst) {
+    std::set<std::string> seen = {"Form1"};
+    for (const dialog::Control& c : dialog::Controls()) {
+        EXPECT_TRUE(seen.count(c.parent)) << c.name << " in " << c.parent;
+        EXPECT_TRUE(seen.insert(c.name).second) << c.name;
+        const bool bound = c.combo || c.check || c.click;
+        EXPECT_EQ(bound, c.kind == dialog::Kind::List || c.kind == dialog::Kind::EditList ||
+                             c.kind == dialog::Kind::Check || c.kind == dialog::Kind::Button)
+            << c.name;
+    }
 }

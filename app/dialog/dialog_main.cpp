@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     QApplication app(qtArgc, qtArgv);
-    QApplication::setApplicationName(QStringLiteral("mivo - 多角形面積重心"));
+    QApplication::setApplicationName(QString::fromUtf16(dialog::WindowLayout().title));
     DialogView::PrepareFonts();
 
     TForm1 form;

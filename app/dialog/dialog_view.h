@@ -1,15 +1,15 @@
-// The settings dialog's widgets: a thin view over TForm1's dialog logic. Each
-// control carries its form name as object name (ComboBox1, ListBox1, …).
+// The settings dialog's widgets: a thin view over TForm1's dialog logic,
+// built from the toolkit-free layout (app/dialog/layout.h). Each control
+// carries its form name as object name (ComboBox1, ListBox1, …).
 #pragma once
 
 #include <QDialog>
 #include <QLabel>
+#include <map>
+
+#include "app/dialog/layout.h"
 
 class TForm1;
-class QCheckBox;
-class QComboBox;
-class QListWidget;
-class QPushButton;
 
 // A label that reports clicks: the fill-colour swatch.
 class ClickLabel : public QLabel {
@@ -23,7 +23,7 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
 };
 
-class DialogView : public QDialog {
+class DialogView : public QDialog, private dialog::Widgets {
     Q_OBJECT
 public:
     explicit DialogView(TForm1& form);
@@ -39,19 +39,24 @@ protected:
     void reject() override;  // Escape: the same as Cancel
 
 private:
-    void Load();   // controls -> widgets
-    void Store();  // widgets -> controls
+    QWidget* Build(const dialog::Control& c, QWidget* parent);
+    void Load() { dialog::LoadControls(form_.controls, *this); }
+    void Store() { dialog::StoreControls(*this, form_.controls); }
     void Run(void (TForm1::*handler)());
     void ChooseColour();
+    QWidget* W(const dialog::Control& c) const { return widgets_.at(&c); }
+
+    // dialog::Widgets
+    void SetItems(const dialog::Control& c, const std::vector<std::u16string>& items) override;
+    void SetIndex(const dialog::Control& c, int index) override;
+    int Index(const dialog::Control& c) const override;
+    void SetText(const dialog::Control& c, const std::u16string& text) override;
+    std::u16string Text(const dialog::Control& c) const override;
+    void SetChecked(const dialog::Control& c, bool on) override;
+    bool Checked(const dialog::Control& c) const override;
+    void SetColour(const dialog::Control& c, int colour) override;
 
     TForm1& form_;
     bool closed_ = false;
-    QComboBox* combos_[6];
-    QComboBox* tableCombos_[3];  // the area table: kind, decimals, rounding
-    QCheckBox* allFigures_;      // every closed figure, inner ones taken away
-    QCheckBox* checks_[3];
-    ClickLabel* swatch_;
-    QListWidget* list_;
-    QLabel* message_;
-    QPushButton* ok_;
+    std::map<const dialog::Control*, QWidget*> widgets_;
 };
