@@ -1,9 +1,13 @@
 #include "exchange/JwwGaibu.h"
 
+#include "exchange/command_writer.h"
 #include "util/platform.h"
 #include "util/text.h"
 
-TJGdata::TJGdata() { DataInit(); }
+TJGdata::TJGdata()
+    : writer_(std::make_unique<mivo::CommandWriter>(t_Mem, t_MemN)), w_(writer_->State()) {
+    DataInit();
+}
 
 TJGdata::~TJGdata() { DataFree(); }
 
@@ -14,7 +18,7 @@ std::filesystem::path TJGdata::DefaultTempFile() {
 }
 
 void TJGdata::DataInit() {
-    S_Init();  // the attribute state starts where the writer's starts
+    w_.StartWriting();  // the attribute state starts where the writer's starts
     w_.IPNo = 0;
     w_.Attr = 0;
     w_.CrvNo = 0;

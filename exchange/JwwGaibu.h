@@ -16,6 +16,7 @@
 
 #include <array>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,8 @@
 namespace mivo {
 class LineReader;
 class LineTokens;
+class CommandWriter;
+struct AttributeState;
 }  // namespace mivo
 
 /// The drawing the host handed over, and the command lines to hand back.
@@ -319,23 +322,12 @@ public:
     static int SxfColorRGB(int col);
 
 private:
+    // The command writer: it builds the lines and keeps what it wrote last
+    // (exchange/command_writer.h), appending to t_Mem.
+    std::unique_ptr<mivo::CommandWriter> writer_;
     // The attribute state that the reader, the appenders and, after S_Init,
-    // the writer use in turn: the values in force (or last written) and the
-    // writer's first-use flags.
-    struct AttributeState {
-        bool FlgLGrp, FlgLay, FlgCol, FlgLtp, FlgWid, FlgMjs, FlgMbs, FlgFont, FlgPCol, FlgSCol;
-        int IPNo, LGrp, Lay, Col, Ltp, Wid, Mjs;
-        double MjsW, MjsH, MjsD;
-        int MjsC, Mbs;
-        std::u16string Font;
-        int Attr, CrvNo;
-        bool CrvFl, DimFl;
-        int PtCol, SlCol;
-    };
-    AttributeState w_;
-
-    // The line the writer builds, kept to reuse its storage.
-    std::u16string line_;
+    // the writer use in turn: the writer's own.
+    mivo::AttributeState& w_;
 
     // The reader (reader.cpp): one record per line.
     void ReadLines(mivo::LineReader& reader);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "exchange/JwwGaibu.h"
+#include "exchange/command_writer.h"
 #include "exchange/figures.h"
 #include "measure/geometry.h"
 #include "util/text.h"

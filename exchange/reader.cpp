@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "exchange/JwwGaibu.h"
+#include "exchange/command_writer.h"
 #include "exchange/figures.h"
 #include "util/encoding.h"
 #include "util/platform.h"

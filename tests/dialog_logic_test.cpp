@@ -227,21 +227,21 @@ TEST_F(DialogFixture, AreaTableChoices) {
 namespace {
 
 // Widgets that only remember what they were given, by control name.
-struct RecordingWidgets : dialog::Widgets {
+struct RecordingWidgets {
     std::map<std::string, std::vector<std::u16string>> items;
     std::map<std::string, int> index, colour;
     std::map<std::string, std::u16string> text;
     std::map<std::string, bool> checked;
-    void SetItems(const dialog::Control& c, const std::vector<std::u16string>& v) override {
+    void SetItems(const dialog::Control& c, const std::vector<std::u16string>& v) {
         items[c.name] = v;
     }
-    void SetIndex(const dialog::Control& c, int i) override { index[c.name] = i; }
-    int Index(const dialog::Control& c) const override { return index.at(c.name); }
-    void SetText(const dialog::Control& c, const std::u16string& t) override { text[c.name] = t; }
-    std::u16string Text(const dialog::Control& c) const override { return text.at(c.name); }
-    void SetChecked(const dialog::Control& c, bool on) override { checked[c.name] = on; }
-    bool Checked(const dialog::Control& c) const override { return checked.at(c.name); }
-    void SetColour(const dialog::Control& c, int v) override { colour[c.name] = v; }
+    void SetIndex(const dialog::Control& c, int i) { index[c.name] = i; }
+    int Index(const dialog::Control& c) const { return index.at(c.name); }
+    void SetText(const dialog::Control& c, const std::u16string& t) { text[c.name] = t; }
+    std::u16string Text(const dialog::Control& c) const { return text.at(c.name); }
+    void SetChecked(const dialog::Control& c, bool on) { checked[c.name] = on; }
+    bool Checked(const dialog::Control& c) const { return checked.at(c.name); }
+    void SetColour(const dialog::Control& c, int v) { colour[c.name] = v; }
 };
 
 }  // namespace

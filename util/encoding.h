@@ -6,21 +6,17 @@
 #include <string>
 #include <string_view>
 
+#include "util/utf.h"
+
 enum class TextEncoding { Utf8Bom, Utf16LE, Utf16BE, Ansi };
 
 // The encoding announced by a byte-order mark (Ansi without one) and the
 // mark's length in bytes.
 TextEncoding DetectEncoding(std::string_view bytes, size_t* bomLength);
 
-// Each decoder replaces `out`.
-void DecodeUtf8(std::string_view in, std::u16string& out);
-void DecodeUtf16(std::string_view in, bool bigEndian, std::u16string& out);
+// Each decoder replaces `out` (UTF-8 and UTF-16: util/utf.h).
 void DecodeAnsi(std::string_view in, std::u16string& out);
 void Decode(std::string_view in, TextEncoding enc, std::u16string& out);
 
-// Each encoder appends to `out`.
-void EncodeUtf8(std::u16string_view in, std::string& out);
+// Appends to `out`.
 void EncodeAnsi(std::u16string_view in, std::string& out);
-
-std::u16string Utf8ToUtf16(std::string_view in);
-std::string Utf16ToUtf8(std::u16string_view in);

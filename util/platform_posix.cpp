@@ -19,8 +19,8 @@
 #include <cstring>
 #include <new>
 
-#include "util/encoding.h"
 #include "util/platform.h"
+#include "util/utf.h"
 
 extern char** environ;
 

@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <new>
 
-#include "util/encoding.h"
 #include "util/platform.h"
+#include "util/utf.h"
 
 namespace mivo {
 

@@ -23,7 +23,7 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
 };
 
-class DialogView : public QDialog, private dialog::Widgets {
+class DialogView : public QDialog {
     Q_OBJECT
 public:
     explicit DialogView(TForm1& form);
@@ -33,6 +33,16 @@ public:
     static void PrepareEnvironment();
     // Registers the fonts the captions need, once the application exists.
     static void PrepareFonts();
+
+    // The widgets by layout row, as dialog::LoadControls and StoreControls use them.
+    void SetItems(const dialog::Control& c, const std::vector<std::u16string>& items);
+    void SetIndex(const dialog::Control& c, int index);
+    int Index(const dialog::Control& c) const;
+    void SetText(const dialog::Control& c, const std::u16string& text);
+    std::u16string Text(const dialog::Control& c) const;
+    void SetChecked(const dialog::Control& c, bool on);
+    bool Checked(const dialog::Control& c) const;
+    void SetColour(const dialog::Control& c, int colour);
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -45,16 +55,6 @@ private:
     void Run(void (TForm1::*handler)());
     void ChooseColour();
     QWidget* W(const dialog::Control& c) const { return widgets_.at(&c); }
-
-    // dialog::Widgets
-    void SetItems(const dialog::Control& c, const std::vector<std::u16string>& items) override;
-    void SetIndex(const dialog::Control& c, int index) override;
-    int Index(const dialog::Control& c) const override;
-    void SetText(const dialog::Control& c, const std::u16string& text) override;
-    std::u16string Text(const dialog::Control& c) const override;
-    void SetChecked(const dialog::Control& c, bool on) override;
-    bool Checked(const dialog::Control& c) const override;
-    void SetColour(const dialog::Control& c, int colour) override;
 
     TForm1& form_;
     bool closed_ = false;

@@ -71,7 +71,8 @@ int LabelRoom(const Control& label) {
 // The two fonts of the design, at a pixel density.
 struct Fonts {
     explicit Fonts(int dpi)
-        : main(Make(dialog::WindowLayout().font, dpi, DEFAULT_CHARSET, DEFAULT_PITCH | FF_SWISS)),
+        : captions(
+              Make(dialog::WindowLayout().font, dpi, DEFAULT_CHARSET, DEFAULT_PITCH | FF_SWISS)),
           gothic(Make(dialog::WindowLayout().swatchFont, dpi, SHIFTJIS_CHARSET,
                       FIXED_PITCH | FF_MODERN)) {}
     static HFONT Make(const dialog::Font& f, int dpi, BYTE charset, BYTE pitch) {
@@ -80,16 +81,16 @@ struct Fonts {
                              pitch, W(f.family));
     }
     ~Fonts() {
-        ::DeleteObject(main);
+        ::DeleteObject(captions);
         ::DeleteObject(gothic);
     }
     Fonts(const Fonts&) = delete;
     Fonts& operator=(const Fonts&) = delete;
-    HFONT For(Kind k) const { return k == Kind::Swatch ? gothic : main; }
-    HFONT main, gothic;
+    HFONT For(Kind k) const { return k == Kind::Swatch ? gothic : captions; }
+    HFONT captions, gothic;
 };
 
-class Win32Dialog : private dialog::Widgets {
+class Win32Dialog {
 public:
     Win32Dialog(TForm1& form, int dpi) : form_(form), dpi_(dpi), fonts_(dpi) {
         background_ = ::CreateSolidBrush(Colour(dialog::WindowLayout().background));
@@ -105,6 +106,16 @@ public:
 
     // Runs the dialog until it closes; false when it could not be shown.
     bool Run();
+
+    // The widgets by layout row, as dialog::LoadControls and StoreControls use them.
+    void SetItems(const Control& c, const std::vector<std::u16string>& items);
+    void SetIndex(const Control& c, int index);
+    int Index(const Control& c) const;
+    void SetText(const Control& c, const std::u16string& text);
+    std::u16string Text(const Control& c) const;
+    void SetChecked(const Control& c, bool on);
+    bool Checked(const Control& c) const;
+    void SetColour(const Control& c, int colour);
 
 private:
     static INT_PTR CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
@@ -123,16 +134,6 @@ private:
             if (IdOf(c) == id) return &c;
         return nullptr;
     }
-
-    // dialog::Widgets
-    void SetItems(const Control& c, const std::vector<std::u16string>& items) override;
-    void SetIndex(const Control& c, int index) override;
-    int Index(const Control& c) const override;
-    void SetText(const Control& c, const std::u16string& text) override;
-    std::u16string Text(const Control& c) const override;
-    void SetChecked(const Control& c, bool on) override;
-    bool Checked(const Control& c) const override;
-    void SetColour(const Control& c, int colour) override;
 
     TForm1& form_;
     int dpi_;

@@ -72,24 +72,74 @@ struct Window {
 };
 const Window& WindowLayout();
 
-// The widgets of a view, by row: what LoadControls and StoreControls need.
-class Widgets {
-public:
-    virtual ~Widgets() = default;
-    virtual void SetItems(const Control& c, const std::vector<std::u16string>& items) = 0;
-    virtual void SetIndex(const Control& c, int index) = 0;  // -1: no selection
-    virtual int Index(const Control& c) const = 0;
-    virtual void SetText(const Control& c, const std::u16string& text) = 0;
-    virtual std::u16string Text(const Control& c) const = 0;
-    virtual void SetChecked(const Control& c, bool on) = 0;
-    virtual bool Checked(const Control& c) const = 0;
-    virtual void SetColour(const Control& c, int colour) = 0;  // a colour value
-};
+// Loading and storing, for a view's widgets `w` reached by row:
+//   w.SetItems(c, items)   a list's items (the drop-down lists, the list box)
+//   w.SetIndex(c, i)       a list's selection, -1 for none; w.Index(c)
+//   w.SetText(c, text)     an editable list's or the message line's text; w.Text(c)
+//   w.SetChecked(c, on)    a check box; w.Checked(c)
+//   w.SetColour(c, value)  the swatch's colour value (red in the lowest byte)
+// Written here once, so that both views load and store alike; they are
+// templates, so that this file never calls into a view.
 
 // The lists' items, once the widgets exist.
-void FillItems(const DialogControls& d, Widgets& w);
-// controls -> widgets, and back.
-void LoadControls(const DialogControls& d, Widgets& w);
-void StoreControls(const Widgets& w, DialogControls& d);
+template <class Widgets>
+void FillItems(const DialogControls& d, Widgets& w) {
+    for (const Control& c : Controls())
+        if (c.combo) w.SetItems(c, (d.*c.combo).items);
+}
+
+// controls -> widgets.
+template <class Widgets>
+void LoadControls(const DialogControls& d, Widgets& w) {
+    for (const Control& c : Controls()) {
+        switch (c.kind) {
+            case Kind::List:
+                w.SetIndex(c, (d.*c.combo).index);
+                break;
+            case Kind::EditList:  // the typed widths show their text
+                w.SetIndex(c, -1);
+                w.SetText(c, (d.*c.combo).text);
+                break;
+            case Kind::Check:
+                w.SetChecked(c, d.*c.check);
+                break;
+            case Kind::Swatch:
+                w.SetColour(c, d.LabelCColor);
+                break;
+            case Kind::ListBox:
+                w.SetItems(c, d.ListBox1);
+                w.SetIndex(c, d.ListBox1Index);
+                break;
+            case Kind::Message:
+                w.SetText(c, d.LabelM);
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+// widgets -> controls.
+template <class Widgets>
+void StoreControls(const Widgets& w, DialogControls& d) {
+    for (const Control& c : Controls()) {
+        switch (c.kind) {
+            case Kind::List:
+                (d.*c.combo).index = w.Index(c);
+                break;
+            case Kind::EditList:
+                (d.*c.combo).text = w.Text(c);
+                break;
+            case Kind::Check:
+                d.*c.check = w.Checked(c);
+                break;
+            case Kind::ListBox:
+                d.ListBox1Index = w.Index(c);
+                break;
+            default:
+                break;
+        }
+    }
+}
 
 }  // namespace dialog
