@@ -26,7 +26,7 @@ std::vector<std::u16string> ReadAttributeList(const std::filesystem::path& file)
 bool WriteAttributeList(const std::filesystem::path& file,
                         const std::vector<std::u16string>& items);
 
-// The area table's settings: four lines, read with the settings file's rules;
+// The area table's settings: five lines, read with the settings file's rules;
 // a value outside its choices means the default. Written as the settings file is.
 TableSettings ReadTableSettings(const std::filesystem::path& tblFile);
 bool WriteTableSettings(const std::filesystem::path& tblFile, const TableSettings& t);

@@ -58,6 +58,10 @@ Curve EdgeCurve(const std::vector<Edge>& edges, size_t i) {
     return e.curved ? ArcCurve(e.arc, e.from, to) : StraightCurve(e.from, to);
 }
 
+namespace {
+
+// The points where edges i and j of the ring meet: none, one, or both ends
+// of a ring of two.
 int SharedPoints(const std::vector<Edge>& edges, size_t i, size_t j, T1paField shared[2]) {
     const size_t n = edges.size();
     int count = 0;
@@ -66,6 +70,8 @@ int SharedPoints(const std::vector<Edge>& edges, size_t i, size_t j, T1paField s
     return count;
 }
 
+// No arc crosses or touches another edge of the ring (straight edges among
+// themselves are the chord polygon's business).
 bool ArcsApart(const std::vector<Edge>& edges, double tol) {
     const size_t n = edges.size();
     std::vector<Curve> curves(n);
@@ -96,8 +102,6 @@ bool ArcsApart(const std::vector<Edge>& edges, double tol) {
 // figure piece by piece. The rings of a figure with holes are looked at
 // together; edges meet at shared points only within their own ring. For each
 // ring, the unclean arcs' indices.
-namespace {
-
 std::vector<std::vector<size_t>> UncleanArcs(const Rings& rings, double tol) {
     // Every edge, then the chord of every arc, with the ring and edge it belongs to.
     struct Element {
@@ -149,9 +153,9 @@ std::vector<std::vector<size_t>> UncleanArcs(const Rings& rings, double tol) {
 
 }  // namespace
 
-// Each division halves the unclean arcs; twenty rounds
-// reach a millionth of an arc, and a few hundred pieces an arc are plenty for
-// any figure that can be divided. What is still unclean then has edges that
+// Each division halves the unclean arcs; twenty rounds reach a millionth of
+// an arc, and a few hundred pieces an arc are plenty for any figure that can
+// be divided. What is still unclean then has edges that
 // leave a point together, tangent and curving the same way: the figure
 // touches itself.
 bool DivideUntilClean(Rings& rings, double tol) {

@@ -20,9 +20,6 @@ using Rings = std::vector<std::vector<Edge>>;
 // and straight edges without length left out; ends within `tol` are one.
 std::vector<Edge> Edges(const Boundary& b, double s, double tol);
 Curve EdgeCurve(const std::vector<Edge>& edges, size_t i);
-// The points where edges i and j of the ring meet: none, one, or both ends
-// of a ring of two.
-int SharedPoints(const std::vector<Edge>& edges, size_t i, size_t j, T1paField shared[2]);
 // The ring of edges as a boundary, closed.
 Boundary ToBoundary(const std::vector<Edge>& edges);
 // Doubled signed area of a ring of edges: its chords' and its segments'.
@@ -34,9 +31,6 @@ std::vector<T1paField> PreparedRing(const std::vector<Edge>& edges, double s);
 // The centroid of each triangle.
 std::vector<T1paField> TriangleCentroids(const std::vector<T3pField>& tris);
 
-// No arc crosses or touches another edge of the ring (straight edges among
-// themselves are the chord polygon's business).
-bool ArcsApart(const std::vector<Edge>& edges, double tol);
 // Divides the listed arcs at their middle.
 std::vector<Edge> Divide(const std::vector<Edge>& edges, const std::vector<size_t>& which);
 // Divides every ring's arcs whose segment holds a piece of another edge or
