@@ -191,14 +191,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (c != ',') number += c;
     const double printed = std::strtod(number.c_str(), nullptr);
 
-    const DrawingScale scale = RunScale(jg);
-    const double s = scale.ratio;
+    const DrawingScale drawing = RunScale(jg);
+    const double s = drawing.ratio;
     std::vector<Boundary> figures;
     if (st.table.allFigures) {
-        figures = ChainFigures(jg, scale);
+        figures = ChainFigures(jg, drawing);
     } else {
         figures.resize(1);
-        CHECK(ChainFigure(jg, scale, figures[0]) == Chain::kClosed);
+        CHECK(ChainFigure(jg, drawing, figures[0]) == Chain::kClosed);
     }
     CHECK(!figures.empty());
     // Each figure flattened; the figures nested even-odd by rays from a point

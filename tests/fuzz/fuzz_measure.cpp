@@ -121,8 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const double printed = std::strtod(number.c_str(), nullptr);
 
     // The prepared outline's area, recomputed the way the driver prepared it.
-    const DrawingScale scale = RunScale(jg);
-    const double s = scale.ratio;
+    const DrawingScale drawing = RunScale(jg);
+    const double s = drawing.ratio;
     std::vector<T1paField> raw;
     if (!lines) {
         for (int k = 1; k <= 99 && jg.IPoints[size_t(k)].flg; ++k) {
@@ -131,10 +131,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             raw.push_back(v);
         }
     } else {
-        CHECK(ChainLines(jg, scale, raw));
+        CHECK(ChainLines(jg, drawing, raw));
     }
     const std::vector<T1paField> ring = PreparePolygon(raw, s);
-    const int k = int(ring.size());
     double area, cx, cy, magnitude = 0;
     RingCentroid(ring, area, cx, cy);
     for (size_t i = 0; i + 1 < ring.size(); ++i)
