@@ -323,6 +323,12 @@ double HostTextHeight(const TJGdata& jg, const DrawingScale& scale) {
     return CurrentTextSize(jg, scale).h;
 }
 
+Box HostTextBox(const TJGdata& jg, const DrawingScale& scale, std::u16string_view text,
+                const T1paField& at) {
+    const TextSize ts = CurrentTextSize(jg, scale);
+    return {at.x, at.y, at.x + ts.Width(text), at.y + ts.h};
+}
+
 void DrawAreaTable(TJGdata& jg, const TableSettings& t, std::span<const Measurement> regions,
                    const DrawingScale& scale, int col, int ltp, int wid) {
     if (t.kind != 1 && t.kind != 2) return;

@@ -16,6 +16,11 @@
 
 class TJGdata;
 
+// Mode 2's choice of figures: the closed figure that holds the first selected
+// line; every closed figure, inner ones taken away; every area the selected
+// lines enclose, however they meet.
+enum class Figures { kFirst = 0, kEveryClosed = 1, kEveryArea = 2 };
+
 // The table's settings: a file of their own beside the executable (".tbl",
 // read and written in app/settings).
 struct TableSettings {
@@ -23,9 +28,8 @@ struct TableSettings {
     int decimals = 3;  // of lengths and coordinates in metres: 2 or 3
     int rounding = 0;  // of the area, to 2 decimals in m²: 0 truncate, 1 half up, 2 none
     int ltp = 2;       // line type of the height lines: a position in the line-type list
-    // Mode 2: measure every closed figure of the selection, inner ones taken
-    // away (false: the one that holds the first selected line).
-    bool allFigures = false;
+    // Mode 2: what is measured of the selection (the fifth line of the file).
+    Figures figures = Figures::kFirst;
     bool operator==(const TableSettings&) const = default;
 };
 
@@ -109,6 +113,10 @@ AreaTable CoordinateTable(const std::vector<std::vector<T1paField>>& rings, cons
 Box RegionsBox(std::span<const Measurement> regions);
 // The height of a text in the host's current style, in drawing units.
 double HostTextHeight(const TJGdata& jg, const DrawingScale& scale);
+// The box a text in the host's current style takes when written at `at` with
+// base point 0 (its lower left corner there).
+Box HostTextBox(const TJGdata& jg, const DrawingScale& scale, std::u16string_view text,
+                const T1paField& at);
 
 // Draws the table after the figure's output: the height lines and numbers of
 // the triangles, or the vertex numbers, and the segments' numbers; then the

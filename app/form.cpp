@@ -85,7 +85,9 @@ std::vector<std::u16string> WidthItems() {
 std::vector<std::u16string> TableKindItems() { return {u"なし", u"三斜求積表", u"座標求積表"}; }
 std::vector<std::u16string> TableDecimalsItems() { return {u"2", u"3"}; }
 std::vector<std::u16string> TableRoundingItems() { return {u"切捨て", u"四捨五入", u"なし"}; }
-const char16_t kAllFiguresText[] = u"すべての閉図形を測る（内側は差し引く）";
+const char16_t kFirstFigureText[] = u"最初の閉図形";
+const char16_t kEveryFigureText[] = u"すべての閉図形（内側は差し引く）";
+const char16_t kEveryAreaText[] = u"線で囲まれた領域すべて";
 
 namespace {
 
@@ -150,7 +152,7 @@ void TForm1::FillDialog() {
     Select(controls.ComboBoxT1, t.kind);
     Select(controls.ComboBoxT2, t.decimals - 2);
     Select(controls.ComboBoxT3, t.rounding);
-    controls.CheckBoxT4 = t.allFigures;
+    controls.RadioT4 = int(t.figures);
 }
 
 bool TForm1::Button1Click() {
@@ -170,7 +172,7 @@ bool TForm1::Button1Click() {
     if (c.ComboBoxT1.index >= 0) d.table.kind = c.ComboBoxT1.index;
     if (c.ComboBoxT2.index >= 0) d.table.decimals = c.ComboBoxT2.index + 2;
     if (c.ComboBoxT3.index >= 0) d.table.rounding = c.ComboBoxT3.index;
-    d.table.allFigures = c.CheckBoxT4;
+    if (c.RadioT4 >= 0 && c.RadioT4 <= 2) d.table.figures = Figures(c.RadioT4);
     if (JG) JG->S_Comment(message::kSettingsDone);
     OKflag = true;
     closedByOK = true;

@@ -31,7 +31,7 @@ struct DialogControls {
     int ListBox1Index = -1;
     std::u16string LabelM;                     // message line
     Combo ComboBoxT1, ComboBoxT2, ComboBoxT3;  // area table: kind, decimals, rounding
-    bool CheckBoxT4 = false;                   // every closed figure, inner ones taken away
+    int RadioT4 = 0;  // mode 2's figures: the first closed one, every closed one, every area
 };
 
 // The item lists of the dialog's combo boxes.
@@ -41,7 +41,8 @@ std::vector<std::u16string> WidthItems();          // "", 10 .. 100
 std::vector<std::u16string> TableKindItems();      // none, triangle table, coordinate table
 std::vector<std::u16string> TableDecimalsItems();  // 2, 3
 std::vector<std::u16string> TableRoundingItems();  // truncate, half up, none
-extern const char16_t kAllFiguresText[];           // the check box's text
+// The three choices of mode 2's figures.
+extern const char16_t kFirstFigureText[], kEveryFigureText[], kEveryAreaText[];
 
 class TForm1 {
 public:

@@ -10,6 +10,7 @@ constexpr char16_t kSelfIntersecting[] = u"自己交差しています。再指�
 constexpr char16_t kNoLines[] = u"線を選択して下さい。";
 constexpr char16_t kNotClosed[] = u"閉図形を選択して下さい。";
 constexpr char16_t kTooLarge[] = u"数値が大きすぎて計算できません。";
+constexpr char16_t kTooManyMeetings[] = u"線の交点が多すぎて計算できません。";
 constexpr char16_t kSettingsDone[] = u"設定を行いました。";
 
 }  // namespace message

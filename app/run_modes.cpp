@@ -8,14 +8,16 @@
 #include "exchange/JwwGaibu.h"
 #include "exchange/arc_record.h"
 #include "measure/area.h"
+#include "measure/arrangement.h"
 #include "measure/geometry.h"
+#include "measure/pole.h"
 #include "measure/polygon.h"
 #include "util/text.h"
 
 namespace {
 
 using message::kNoLines, message::kNotClosed, message::kSelfIntersecting, message::kTooFewPoints,
-    message::kTooLarge;
+    message::kTooLarge, message::kTooManyMeetings;
 
 bool Finite(const T1paField& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
@@ -43,7 +45,49 @@ bool MarksOverflow(const DrawSettings& st, const Measurement& m) {
 // only for indicated points, since selected lines already are one. Arcs add
 // their chords to the dividing lines and their segments' centroids to the
 // triangles'; the bridges to holes are dividing lines too.
-void DrawRegion(TJGdata& jg, const DrawSettings& st, const Measurement& m, bool drawOutline) {
+std::u16string AreaText(const Measurement& m) { return FormatFixed(m.area, 4) + u"mm^u2"; }
+
+// Where the regions' area texts stand, in turn: at the centroid where it lies
+// inside its own region and the text there is clear of the texts placed
+// before; else at the point of the region farthest from its boundary (its
+// pole of inaccessibility, as polylabel finds it) where the text is clear of
+// them. The chord polygons stand for regions with arcs.
+std::vector<T1paField> AreaTextPlaces(const TJGdata& jg, const std::vector<Measurement>& regions,
+                                      const DrawingScale& scale) {
+    std::vector<T1paField> places;
+    std::vector<Box> taken;
+    auto overlaps = [&](const Box& b) {
+        for (const Box& t : taken)
+            if (b.x0 < t.x1 && t.x0 < b.x1 && b.y0 < t.y1 && t.y0 < b.y1) return true;
+        return false;
+    };
+    for (const Measurement& m : regions) {
+        const std::u16string text = AreaText(m);
+        T1paField at;
+        at.x = m.cx, at.y = m.cy;
+        if (!m.rings.empty() && (SignedBoundaryDistance(m.rings, at) <= 0 ||
+                                 overlaps(HostTextBox(jg, scale, text, at)))) {
+            // The text centred on the pole: its lower left corner half its box off.
+            const Box size = HostTextBox(jg, scale, text, T1paField{});
+            auto corner = [&](const T1paField& p) {
+                T1paField q;
+                q.x = p.x - size.x1 / 2, q.y = p.y - size.y1 / 2;
+                return q;
+            };
+            const double precision = HostTextHeight(jg, scale) / 8;
+            at = corner(PoleOfInaccessibility(m.rings, precision, [&](const T1paField& p) {
+                return !overlaps(HostTextBox(jg, scale, text, corner(p)));
+            }));
+        }
+        places.push_back(at);
+        taken.push_back(HostTextBox(jg, scale, text, at));
+    }
+    return places;
+}
+
+// `text`: where the area text stands (at the centroid when not given).
+void DrawRegion(TJGdata& jg, const DrawSettings& st, const Measurement& m, bool drawOutline,
+                const T1paField* text = nullptr) {
     if (st.chk3) {
         jg.S_SCol(st.scol);
         for (const auto& t : m.fill) jg.S_Solid3(t.x1, t.y1, t.x2, t.y2, t.x3, t.y3);
@@ -76,14 +120,16 @@ void DrawRegion(TJGdata& jg, const DrawSettings& st, const Measurement& m, bool 
     jg.S_Font(jg.CurFont);
     jg.S_Mjs(jg.CurMjs, jg.CurMjsW, jg.CurMjsH, jg.CurMjsD, jg.CurMjsC, 0);
     jg.S_Mbs(0);
-    jg.S_Text(0, m.cx, m.cy, 1.0, 0.0, FormatFixed(m.area, 4) + u"mm^u2");
+    jg.S_Text(0, text ? text->x : m.cx, text ? text->y : m.cy, 1.0, 0.0, AreaText(m));
 }
 
+// `place`: the area text where AreaTextPlaces puts it, not at the centroid.
 void DrawMeasurement(TJGdata& jg, const DrawSettings& st, const Measurement& m,
-                     const DrawingScale& scale, bool drawOutline) {
+                     const DrawingScale& scale, bool drawOutline, bool place = false) {
     if (Refused(jg, m.fault)) return;
     if (MarksOverflow(st, m)) return jg.S_Comment(kTooLarge);
-    DrawRegion(jg, st, m, drawOutline);
+    const T1paField at = place ? AreaTextPlaces(jg, {m}, scale)[0] : T1paField{};
+    DrawRegion(jg, st, m, drawOutline, place ? &at : nullptr);
     DrawAreaTable(jg, st.table, m, scale, st.col2, st.ltp2, st.wid2);
 }
 
@@ -99,7 +145,8 @@ void DrawRegions(TJGdata& jg, const DrawSettings& st, const std::vector<Measurem
     const Box box = RegionsBox(regions);
     if (!std::isfinite(total) || !std::isfinite(box.x0) || !std::isfinite(box.y1))
         return jg.S_Comment(kTooLarge);
-    for (const auto& m : regions) DrawRegion(jg, st, m, false);
+    const std::vector<T1paField> places = AreaTextPlaces(jg, regions, scale);
+    for (size_t k = 0; k < regions.size(); ++k) DrawRegion(jg, st, regions[k], false, &places[k]);
     // Every other text of the output lies below the figures' top, or one text
     // height above it at most (an area text anchored near the top).
     jg.S_Text(0, box.x0, box.y1 + 2 * HostTextHeight(jg, scale), 1.0, 0.0,
@@ -168,7 +215,8 @@ namespace {
 // are figures by themselves.
 class Chainer {
 public:
-    Chainer(const TJGdata& jg, const DrawingScale& scale) : jg_(jg), scale_(scale) {
+    Chainer(const TJGdata& jg, const DrawingScale& scale, const SetAside* aside = nullptr)
+        : jg_(jg), scale_(scale) {
         const double s = scale.ratio;
         double extent = 0, slack = 0;
         elements_.reserve(size_t(std::max(jg.EntLineN, 0)) + size_t(std::max(jg.EntArcN, 0)));
@@ -203,6 +251,8 @@ public:
             elements_.push_back(e);
         }
         free_.assign(elements_.size(), true);
+        inFigure_.assign(elements_.size(), false);
+        if (aside) SetAsideRecords(*aside);
 
         // End points filed in square cells at least twice the widest joining
         // distance wide (and wide enough that cell numbers stay exact), so
@@ -220,14 +270,17 @@ public:
         std::sort(ends_.begin(), ends_.end());
     }
 
-    // The first figure: from line 0; without lines, from the first arc or
-    // circle in the order list.
+    // The first figure: from line 0 (the first line not set aside); without
+    // lines, from the first arc or circle in the order list.
     Chain First(Boundary& figure) {
-        if (lines_ > 0) return From(0, figure, false);
+        for (int i = 0; i < lines_; ++i)
+            if (free_[size_t(i)]) return From(i, figure, false);
         for (int k = 0; k < jg_.EntN; ++k) {
             const auto& no = jg_.EntNo[size_t(k)];
+            if (Taken(k)) continue;
             if (no.yn == kEntArc && no.no >= 0 && no.no < jg_.EntArcN) {
                 const int id = arcElement_[size_t(no.no)];
+                if (id >= 0 && !free_[size_t(id)]) continue;
                 if (id >= 0) return From(id, figure, true);
                 const auto& r = jg_.EntArc[size_t(no.no)];
                 if (const auto arc = ArcOfRecord(r)) return Whole(*arc, r.att.LGrp, k, figure);
@@ -252,7 +305,7 @@ public:
                 figures.push_back(std::move(figure));
         }
         for (int k = 0; k < jg_.EntN; ++k) {
-            if (std::find(wholeTaken_.begin(), wholeTaken_.end(), k) != wholeTaken_.end()) continue;
+            if (Taken(k)) continue;
             const auto& no = jg_.EntNo[size_t(k)];
             Boundary figure;
             std::optional<EllipticArc> arc;
@@ -270,8 +323,48 @@ public:
         }
     }
 
+    // The records that ended in a figure.
+    SetAside InFigures() const {
+        SetAside in{std::vector<bool>(size_t(std::max(jg_.EntLineN, 0)), false),
+                    std::vector<bool>(size_t(std::max(jg_.EntArcN, 0)), false),
+                    std::vector<bool>(size_t(std::max(jg_.EntCircN, 0)), false)};
+        for (int i = 0; i < lines_; ++i) in.lines[size_t(i)] = inFigure_[size_t(i)];
+        for (int r = 0; r < jg_.EntArcN; ++r) {
+            const int id = arcElement_[size_t(r)];
+            if (id >= 0) in.arcs[size_t(r)] = inFigure_[size_t(id)];
+        }
+        for (int k : wholeFigures_) {
+            const auto& no = jg_.EntNo[size_t(k)];
+            (no.yn == kEntArc ? in.arcs : in.circles)[size_t(no.no)] = true;
+        }
+        return in;
+    }
+
 private:
     using CellKey = std::pair<int64_t, int64_t>;
+
+    bool Taken(int order) const {
+        return std::find(wholeTaken_.begin(), wholeTaken_.end(), order) != wholeTaken_.end();
+    }
+
+    // Records set aside are never chained: their elements are not free, and
+    // whole circles and ellipses among them count as taken.
+    void SetAsideRecords(const SetAside& aside) {
+        for (int i = 0; i < lines_ && size_t(i) < aside.lines.size(); ++i)
+            if (aside.lines[size_t(i)]) free_[size_t(i)] = false;
+        for (int r = 0; r < jg_.EntArcN && size_t(r) < aside.arcs.size(); ++r)
+            if (aside.arcs[size_t(r)] && arcElement_[size_t(r)] >= 0)
+                free_[size_t(arcElement_[size_t(r)])] = false;
+        for (int k = 0; k < jg_.EntN; ++k) {
+            const auto& no = jg_.EntNo[size_t(k)];
+            const bool arc = no.yn == kEntArc && no.no >= 0 && size_t(no.no) < aside.arcs.size() &&
+                             aside.arcs[size_t(no.no)];
+            const bool circle = no.yn == kEntCirc && no.no >= 0 &&
+                                size_t(no.no) < aside.circles.size() &&
+                                aside.circles[size_t(no.no)];
+            if (arc || circle) wholeTaken_.push_back(k);
+        }
+    }
     CellKey Key(const T1paField& p) const { return {CellOf(p.x), CellOf(p.y)}; }
     int64_t CellOf(double v) const {
         double c = std::floor(v / cell_);
@@ -280,6 +373,7 @@ private:
 
     Chain Whole(const EllipticArc& arc, int group, int order, Boundary& figure) {
         wholeTaken_.push_back(order);
+        wholeFigures_.push_back(order);
         const EllipticArc whole = Scaled(arc, scale_.ratio / LayerGroupScale(jg_, group));
         figure.points = {ArcStart(whole), ArcStart(whole)};
         figure.arcs = {{0, whole}};
@@ -313,8 +407,10 @@ private:
         chain.push_back({first.a, first.slack});
         figure.points.push_back(first.a);
         append(start, true);
-        if (closeAtOnce && Joins(chain.back(), chain[0].p, chain[0].slack, scale_))
+        if (closeAtOnce && Joins(chain.back(), chain[0].p, chain[0].slack, scale_)) {
+            inFigure_[size_t(start)] = true;
             return Chain::kClosed;
+        }
 
         // Extend the chain's end until it returns to its start or nothing
         // touches it.
@@ -342,7 +438,10 @@ private:
             if (best == n) break;
             const Element& g = elements_[size_t(best)];
             append(best, Joins(last, g.a, g.slack, scale_));
-            if (Joins(chain.back(), chain[0].p, chain[0].slack, scale_)) return Chain::kClosed;
+            if (Joins(chain.back(), chain[0].p, chain[0].slack, scale_)) {
+                for (int id : taken) inFigure_[size_t(id)] = true;
+                return Chain::kClosed;
+            }
         }
         for (size_t k = 1; k < taken.size(); ++k) free_[size_t(taken[k])] = true;
         return Chain::kOpen;
@@ -353,10 +452,11 @@ private:
     std::vector<Element> elements_;
     int lines_ = 0;
     std::vector<int> arcElement_;  // by arc record: its element, -1 for none
-    std::vector<bool> free_;
+    std::vector<bool> free_, inFigure_;
     double cell_ = 1, slack_ = 0;  // slack_: the widest joining distance of an arc
     std::vector<std::pair<CellKey, int>> ends_;
-    std::vector<int> wholeTaken_;  // positions in the order list
+    std::vector<int> wholeTaken_;    // positions in the order list: taken or set aside
+    std::vector<int> wholeFigures_;  // those of them that are figures
 };
 
 }  // namespace
@@ -365,14 +465,48 @@ Chain ChainFigure(const TJGdata& jg, const DrawingScale& scale, Boundary& figure
     return Chainer(jg, scale).First(figure);
 }
 
-std::vector<Boundary> ChainFigures(const TJGdata& jg, const DrawingScale& scale, bool* nothing) {
-    Chainer chainer(jg, scale);
+std::vector<Boundary> ChainFigures(const TJGdata& jg, const DrawingScale& scale, bool* nothing,
+                                   const SetAside* aside, SetAside* taken) {
+    Chainer chainer(jg, scale, aside);
     std::vector<Boundary> figures(1);
     const Chain first = chainer.First(figures[0]);
     if (nothing) *nothing = first == Chain::kNothing;
     if (first != Chain::kClosed) figures.clear();
     if (first != Chain::kNothing) chainer.Rest(figures);
+    if (taken) *taken = chainer.InFigures();
     return figures;
+}
+
+Selection SelectedPieces(const TJGdata& jg, const DrawingScale& scale) {
+    Selection sel;
+    const double s = scale.ratio;
+    double size = 0;
+    for (int i = 0; i < jg.EntLineN; ++i) {
+        const auto& l = jg.EntLine[size_t(i)];
+        const double f = s / LayerGroupScale(jg, l.att.LGrp);
+        T1paField a, b;
+        a.x = l.x1 * f, a.y = l.y1 * f, b.x = l.x2 * f, b.y = l.y2 * f;
+        if (!Finite(a) || !Finite(b) || Coincide(a, b, s)) continue;
+        size = std::max({size, std::fabs(a.x) + std::fabs(a.y), std::fabs(b.x) + std::fabs(b.y)});
+        sel.pieces.push_back(StraightCurve(a, b));
+        sel.records.push_back({kEntLine, i});
+    }
+    auto arc = [&](const std::optional<EllipticArc>& a, int group, int kind, int index) {
+        if (!a) return;
+        const EllipticArc e = Scaled(*a, s / LayerGroupScale(jg, group));
+        const T1paField p = ArcStart(e), q = ArcEnd(e);
+        if (!Finite(p) || !Finite(q)) return;
+        size = std::max(
+            size, std::fabs(e.cx) + std::fabs(e.cy) + std::max(std::fabs(e.a), std::fabs(e.b)));
+        sel.pieces.push_back(ArcCurve(e, p, WholeEllipse(e) ? p : q));
+        sel.records.push_back({kind, index});
+    };
+    for (int i = 0; i < jg.EntArcN; ++i)
+        arc(ArcOfRecord(jg.EntArc[size_t(i)]), jg.EntArc[size_t(i)].att.LGrp, kEntArc, i);
+    for (int i = 0; i < jg.EntCircN; ++i)
+        arc(ArcOfRecord(jg.EntCirc[size_t(i)]), jg.EntCirc[size_t(i)].att.LGrp, kEntCirc, i);
+    sel.join = JoinTolerance(size, s);
+    return sel;
 }
 
 bool ChainLines(const TJGdata& jg, const DrawingScale& scale, std::vector<T1paField>& chain) {
@@ -382,18 +516,82 @@ bool ChainLines(const TJGdata& jg, const DrawingScale& scale, std::vector<T1paFi
     return closed;
 }
 
+namespace {
+
+// The records whose pieces bound no area, set aside before chaining: a stray
+// line at a corner then cannot derail the chain, whatever the order.
+SetAside BoundingNothing(const TJGdata& jg, const Selection& sel, const Enclosed& e) {
+    SetAside aside{std::vector<bool>(size_t(std::max(jg.EntLineN, 0)), false),
+                   std::vector<bool>(size_t(std::max(jg.EntArcN, 0)), false),
+                   std::vector<bool>(size_t(std::max(jg.EntCircN, 0)), false)};
+    if (e.fault != MeasureFault::kNone) return aside;
+    for (size_t k = 0; k < sel.pieces.size(); ++k) {
+        if (e.bounds[k]) continue;
+        const auto [kind, index] = sel.records[k];
+        (kind == kEntLine  ? aside.lines
+         : kind == kEntArc ? aside.arcs
+                           : aside.circles)[size_t(index)] = true;
+    }
+    return aside;
+}
+
+bool Holds(const SetAside& s, const std::pair<int, int>& record) {
+    const auto [kind, index] = record;
+    return (kind == kEntLine ? s.lines : kind == kEntArc ? s.arcs : s.circles)[size_t(index)];
+}
+
+// Every closed figure, inner ones taken away (choice 1).
+void MeasureEveryFigure(TJGdata& jg, const DrawSettings& st, const DrawingScale& scale) {
+    const Selection sel = SelectedPieces(jg, scale);
+    const Enclosed enclosed = EnclosedAreas(sel.pieces, sel.join);
+    const SetAside aside = BoundingNothing(jg, sel, enclosed);
+    SetAside taken;
+    const std::vector<Boundary> figures = ChainFigures(jg, scale, nullptr, &aside, &taken);
+    if (jg.EntLineN == 0 && sel.pieces.empty()) return jg.S_Comment(kNoLines);
+    if (figures.empty()) return jg.S_Comment(kNotClosed);
+    // Pieces left over that close an area together with a measured figure
+    // (a shared wall drawn once) make the figures touch: never a part of the
+    // answer.
+    for (const auto& on : enclosed.pieces) {
+        bool figure = false, left = false;
+        for (int k : on) (Holds(taken, sel.records[size_t(k)]) ? figure : left) = true;
+        if (figure && left) return jg.S_Comment(kSelfIntersecting);
+    }
+    const Regions r = MeasureFigures(figures, scale, st.chk3);
+    if (Refused(jg, r.fault)) return;
+    if (r.regions.size() == 1) return DrawMeasurement(jg, st, r.regions[0], scale, false);
+    return DrawRegions(jg, st, r.regions, scale);
+}
+
+// Every area the lines enclose (choice 2).
+void MeasureEveryArea(TJGdata& jg, const DrawSettings& st, const DrawingScale& scale) {
+    const Selection sel = SelectedPieces(jg, scale);
+    if (sel.pieces.empty()) return jg.S_Comment(jg.EntLineN > 0 ? kNotClosed : kNoLines);
+    const Enclosed e = EnclosedAreas(sel.pieces, sel.join);
+    if (e.fault != MeasureFault::kNone) return jg.S_Comment(kTooManyMeetings);
+    if (e.regions.empty()) return jg.S_Comment(kNotClosed);
+    // One area that the first figure's chain closes is that figure: measured
+    // and drawn exactly as the first figure alone.
+    if (e.regions.size() == 1 && e.regions[0].holes.empty()) {
+        Boundary figure;
+        if (ChainFigure(jg, scale, figure) == Chain::kClosed)
+            return DrawMeasurement(jg, st, MeasureFigure(figure, scale, st.chk3), scale, false);
+    }
+    std::vector<Measurement> measured;
+    for (const Region& r : e.regions) {
+        measured.push_back(MeasureRegion(r, scale, sel.join, st.chk3));
+        if (Refused(jg, measured.back().fault)) return;
+    }
+    if (measured.size() == 1) return DrawMeasurement(jg, st, measured[0], scale, false, true);
+    DrawRegions(jg, st, measured, scale);
+}
+
+}  // namespace
+
 void MeasureLines(TJGdata& jg, const DrawSettings& st) {
     const DrawingScale scale = RunScale(jg);
-    if (st.table.allFigures) {
-        bool nothing = false;
-        const std::vector<Boundary> figures = ChainFigures(jg, scale, &nothing);
-        if (nothing) return jg.S_Comment(kNoLines);
-        if (figures.empty()) return jg.S_Comment(kNotClosed);
-        const Regions r = MeasureFigures(figures, scale, st.chk3);
-        if (Refused(jg, r.fault)) return;
-        if (r.regions.size() == 1) return DrawMeasurement(jg, st, r.regions[0], scale, false);
-        return DrawRegions(jg, st, r.regions, scale);
-    }
+    if (st.table.figures == Figures::kEveryArea) return MeasureEveryArea(jg, st, scale);
+    if (st.table.figures == Figures::kEveryClosed) return MeasureEveryFigure(jg, st, scale);
     Boundary figure;
     switch (ChainFigure(jg, scale, figure)) {
         case Chain::kNothing:

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/area_table.h"
+#include "measure/curves.h"
 #include "measure/fields.h"
 #include "measure/figure.h"
 
@@ -35,12 +36,28 @@ enum class Chain { kClosed, kOpen, kNothing };
 // first arc or circle in the order list starts it; a whole circle or ellipse
 // is a figure by itself. kNothing: nothing to start with.
 Chain ChainFigure(const TJGdata& jg, const DrawingScale& scale, Boundary& figure);
+// What the chaining leaves alone, by record: lines, arcs and circles.
+struct SetAside {
+    std::vector<bool> lines, arcs, circles;
+};
 // Every closed figure of the selection: the first by ChainFigure's rule, then
 // again from the lowest-numbered free line or arc until none is left, then
 // every whole circle or ellipse not taken yet. Lines and arcs that close
-// nothing are left out. `nothing`: there was nothing to start with.
+// nothing are left out. `nothing`: there was nothing to start with. `aside`:
+// records never taken; `taken`: set to the records that ended in a figure.
 std::vector<Boundary> ChainFigures(const TJGdata& jg, const DrawingScale& scale,
-                                   bool* nothing = nullptr);
+                                   bool* nothing = nullptr, const SetAside* aside = nullptr,
+                                   SetAside* taken = nullptr);
+
+// The selected lines, arcs and circles as pieces of an arrangement, each
+// brought to the drawing scale by its layer group's; lines without length and
+// records that are not finite numbers left out.
+struct Selection {
+    std::vector<Curve> pieces;
+    std::vector<std::pair<int, int>> records;  // each piece's kind code and index
+    double join = 0;  // the drawing's join tolerance: its ends and meeting points are one within it
+};
+Selection SelectedPieces(const TJGdata& jg, const DrawingScale& scale);
 // The boundary's points alone: true when it closes.
 bool ChainLines(const TJGdata& jg, const DrawingScale& scale, std::vector<T1paField>& chain);
 

@@ -50,20 +50,20 @@ TableSettings ReadTableSettings(const std::filesystem::path& tblFile) {
     TableSettings t;
     auto lines = mivo::ReadLeadingLines(tblFile, 5);
     if (!lines) return t;
-    int values[5] = {t.kind, t.decimals, t.rounding, t.ltp, int(t.allFigures)};
+    int values[5] = {t.kind, t.decimals, t.rounding, t.ltp, int(t.figures)};
     for (size_t k = 0; k < lines->size(); ++k) values[k] = TextToInt((*lines)[k]);
     // A value outside its choices means the default, as an unreadable file does.
     if (values[0] >= 0 && values[0] <= 2) t.kind = values[0];
     if (values[1] == 2 || values[1] == 3) t.decimals = values[1];
     if (values[2] >= 0 && values[2] <= 2) t.rounding = values[2];
     t.ltp = values[3];
-    if (values[4] == 0 || values[4] == 1) t.allFigures = values[4] == 1;
+    if (values[4] >= 0 && values[4] <= 2) t.figures = Figures(values[4]);
     return t;
 }
 
 bool WriteTableSettings(const std::filesystem::path& tblFile, const TableSettings& t) {
     return mivo::WriteFileReplacing(
         tblFile, mivo::EncodeLines({IntToText(t.kind), IntToText(t.decimals), IntToText(t.rounding),
-                                    IntToText(t.ltp), IntToText(t.allFigures ? 1 : 0)},
+                                    IntToText(t.ltp), IntToText(int(t.figures))},
                                    true));
 }

@@ -131,7 +131,7 @@ std::unique_ptr<TJGdata> ManyFigures(int n) {
 void BM_ManyFigures(benchmark::State& state) {
     auto jg = ManyFigures(int(state.range(0)));
     DrawSettings st;
-    st.table.allFigures = true;
+    st.table.figures = Figures::kEveryClosed;
     for (auto _ : state) {
         jg->StopJwwGaibu();
         jg->S_Init();

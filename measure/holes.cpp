@@ -33,8 +33,6 @@ bool FiguresApart(const Rings& figures, double tol) {
     return true;
 }
 
-namespace {
-
 // Crossings of the ray from p to the right with the figure's true boundary.
 // No vertex of the figure may lie on the ray's line (the caller picks p so);
 // then a crossing at a tangent counts twice or not at all, and the parity
@@ -92,8 +90,6 @@ T1paField TestPoint(const std::vector<Edge>& b, const std::vector<Edge>& a, doub
     }
     return best;
 }
-
-}  // namespace
 
 std::vector<T1paField> BridgeHoles(const std::vector<T1paField>& outer,
                                    std::vector<std::vector<T1paField>> holes,

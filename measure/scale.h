@@ -28,10 +28,14 @@ inline double NoArea(double s) { return TOL * s * s; }
 // centre, the radius and the angles can be off by a few units in the 14th
 // digit of the largest of them. 4e-13 of their sum is five times that; never
 // less than the coincidence distance of points.
-inline double JoinTolerance(const EllipticArc& arc, double s) {
-    const double size =
-        std::fabs(arc.cx) + std::fabs(arc.cy) + std::max(std::fabs(arc.a), std::fabs(arc.b));
+// `size`: the sum of the magnitudes of the numbers an end is computed from
+// (an arc's centre coordinates and radius; a point's coordinates).
+inline double JoinTolerance(double size, double s) {
     return std::max(CoincidenceTolerance(s), 4e-13 * size);
+}
+inline double JoinTolerance(const EllipticArc& arc, double s) {
+    return JoinTolerance(
+        std::fabs(arc.cx) + std::fabs(arc.cy) + std::max(std::fabs(arc.a), std::fabs(arc.b)), s);
 }
 
 // The margin of the cheap filter ahead of the edge tests (SegmentsApart): it

@@ -118,8 +118,8 @@ TEST(AreaTable, SettingsFile) {
     EXPECT_EQ(d.decimals, 3);
     EXPECT_EQ(d.rounding, 0);
     EXPECT_EQ(d.ltp, 2);
-    EXPECT_FALSE(d.allFigures);
-    TableSettings t{2, 2, 1, 5, true};
+    EXPECT_EQ(d.figures, Figures::kFirst);
+    TableSettings t{2, 2, 1, 5, Figures::kEveryClosed};
     ASSERT_TRUE(WriteTableSettings(file, t));
     EXPECT_EQ(ReadBytes(file),
               "\xEF\xBB\xBF"
@@ -131,10 +131,13 @@ TEST(AreaTable, SettingsFile) {
     EXPECT_EQ(back.kind, 0);
     EXPECT_EQ(back.decimals, 3);
     EXPECT_EQ(back.rounding, 0);
-    EXPECT_FALSE(back.allFigures);
+    EXPECT_EQ(back.figures, Figures::kEveryArea);   // the third choice
+    WriteBytes(file, "1\r\n2\r\n1\r\n3\r\n3\r\n");  // none of the choices: the first figure
+    back = ReadTableSettings(file);
+    EXPECT_EQ(back.figures, Figures::kFirst);
     WriteBytes(file, "1\r\n2\r\n1\r\n3\r\n");  // a file of four lines: one figure
     back = ReadTableSettings(file);
-    EXPECT_EQ(back, (TableSettings{1, 2, 1, 3, false}));
+    EXPECT_EQ(back, (TableSettings{1, 2, 1, 3, Figures::kFirst}));
 }
 
 // A run with the table on appends it after the usual output, which stays as it

@@ -187,7 +187,7 @@ TEST_F(DialogFixture, AreaTableChoices) {
     EXPECT_EQ(c.ComboBoxT1.index, 0);  // none
     EXPECT_EQ(c.ComboBoxT2.index, 1);  // 3 decimals
     EXPECT_EQ(c.ComboBoxT3.index, 0);  // truncate
-    EXPECT_FALSE(c.CheckBoxT4);        // one figure
+    EXPECT_EQ(c.RadioT4, 0);           // the first figure
     ASSERT_TRUE(form.Button1Click());
     form.FormClose();
     EXPECT_FALSE(std::filesystem::exists(dir / "mivo.tbl"));
@@ -211,17 +211,19 @@ TEST_F(DialogFixture, AreaTableChoices) {
     form.FormClose();
     EXPECT_EQ(ReadBytes(dir / "mivo.tbl"), kBom + "1\r\n2\r\n1\r\n7\r\n0\r\n");  // line type kept
 
-    // Every figure: the fifth line.
-    form = TForm1();
-    Open();
-    EXPECT_FALSE(c.CheckBoxT4);
-    c.CheckBoxT4 = true;
-    ASSERT_TRUE(form.Button1Click());
-    form.FormClose();
-    EXPECT_EQ(ReadBytes(dir / "mivo.tbl"), kBom + "1\r\n2\r\n1\r\n7\r\n1\r\n");
-    form = TForm1();
-    Open();
-    EXPECT_TRUE(c.CheckBoxT4);
+    // The figures measured: the fifth line, each of the three choices.
+    for (int choice : {1, 2, 0}) {
+        form = TForm1();
+        Open();
+        c.RadioT4 = choice;
+        ASSERT_TRUE(form.Button1Click());
+        form.FormClose();
+        EXPECT_EQ(ReadBytes(dir / "mivo.tbl"),
+                  kBom + "1\r\n2\r\n1\r\n7\r\n" + std::to_string(choice) + "\r\n");
+        form = TForm1();
+        Open();
+        EXPECT_EQ(c.RadioT4, choice);
+    }
 }
 
 namespace {
@@ -251,7 +253,7 @@ TEST_F(DialogFixture, LayoutLoadsAndStoresEveryControl) {
     Open();
     DialogControls& c = form.controls;
     c.ComboBox2.index = 4, c.ComboBox3.text = u"25", c.ComboBox4.index = 7;
-    c.CheckBox2 = true, c.CheckBoxT4 = true, c.ComboBoxT1.index = 2;
+    c.CheckBox2 = true, c.RadioT4 = 2, c.ComboBoxT1.index = 2;
     c.ListBox1 = {u"C=1 L=2 W=", u"C=3 L=4 W=15"}, c.ListBox1Index = 1;
     c.LabelCColor = 0x123456, c.LabelM = u"message";
     RecordingWidgets w;
@@ -267,7 +269,10 @@ TEST_F(DialogFixture, LayoutLoadsAndStoresEveryControl) {
 
     const DialogControls before = c;
     w.index["ComboBox5"] = 9, w.text["ComboBox6"] = u"30", w.checked["CheckBox1"] = true;
-    w.index["ComboBoxT2"] = 0, w.checked["CheckBoxT4"] = false, w.index["ListBox1"] = 0;
+    EXPECT_FALSE(w.checked["RadioButtonT4"]);
+    EXPECT_TRUE(w.checked["RadioButtonT6"]);
+    w.index["ComboBoxT2"] = 0, w.checked["RadioButtonT6"] = false, w.index["ListBox1"] = 0;
+    w.checked["RadioButtonT5"] = true;
     dialog::StoreControls(w, c);
     EXPECT_EQ(c.ComboBox2.index, before.ComboBox2.index);
     EXPECT_EQ(c.ComboBox5.index, 9);
@@ -275,7 +280,7 @@ TEST_F(DialogFixture, LayoutLoadsAndStoresEveryControl) {
     EXPECT_TRUE(c.CheckBox1);
     EXPECT_TRUE(c.CheckBox2);
     EXPECT_EQ(c.ComboBoxT2.index, 0);
-    EXPECT_FALSE(c.CheckBoxT4);
+    EXPECT_EQ(c.RadioT4, 1);
     EXPECT_EQ(c.ListBox1Index, 0);
 }
 
@@ -285,9 +290,10 @@ TEST(DialogLayout, RowsNameTheirParentsFirst) {
     for (const dialog::Control& c : dialog::Controls()) {
         EXPECT_TRUE(seen.count(c.parent)) << c.name << " in " << c.parent;
         EXPECT_TRUE(seen.insert(c.name).second) << c.name;
-        const bool bound = c.combo || c.check || c.click;
+        const bool bound = c.combo || c.check || c.click || c.radio;
         EXPECT_EQ(bound, c.kind == dialog::Kind::List || c.kind == dialog::Kind::EditList ||
-                             c.kind == dialog::Kind::Check || c.kind == dialog::Kind::Button)
+                             c.kind == dialog::Kind::Check || c.kind == dialog::Kind::Button ||
+                             c.kind == dialog::Kind::Radio)
             << c.name;
     }
 }

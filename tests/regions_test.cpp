@@ -22,7 +22,7 @@ std::string Drawn(const std::string& records, bool every, int kind = 0) {
     jg.ReadTempData(records);
     jg.S_Init();
     DrawSettings st;
-    st.table.allFigures = every;
+    st.table.figures = every ? Figures::kEveryClosed : Figures::kFirst;
     st.table.kind = kind;
     MeasureLines(jg, st);
     return BufferedLines(jg);

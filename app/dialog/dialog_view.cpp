@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSvgRenderer>
 #include <cstdlib>
 
@@ -148,6 +149,11 @@ QWidget* DialogView::Build(const dialog::Control& c, QWidget* parent) {
             check->setText(Q(c.caption));
             return check;
         }
+        case Kind::Radio: {  // exclusive with the other radio buttons of its parent
+            auto* radio = new QRadioButton(parent);
+            radio->setText(Q(c.caption));
+            return radio;
+        }
         case Kind::Button: {
             auto* b = new QPushButton(parent);
             b->setText(Q(c.caption));
@@ -226,12 +232,12 @@ std::u16string DialogView::Text(const dialog::Control& c) const {
 }
 
 void DialogView::SetChecked(const dialog::Control& c, bool on) {
-    if (auto* check = qobject_cast<QCheckBox*>(W(c))) check->setChecked(on);
+    if (auto* button = qobject_cast<QAbstractButton*>(W(c))) button->setChecked(on);
 }
 
 bool DialogView::Checked(const dialog::Control& c) const {
-    auto* check = qobject_cast<QCheckBox*>(W(c));
-    return check && check->isChecked();
+    auto* button = qobject_cast<QAbstractButton*>(W(c));
+    return button && button->isChecked();
 }
 
 void DialogView::SetColour(const dialog::Control& c, int colour) {

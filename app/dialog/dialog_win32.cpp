@@ -283,6 +283,10 @@ void Win32Dialog::Build() {
             case Kind::Check:
                 cls = L"BUTTON", style |= BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP;
                 break;
+            case Kind::Radio:  // the first of its choice starts the group that arrows move in
+                cls = L"BUTTON", style |= BS_AUTORADIOBUTTON;
+                if (c.value == 0) style |= WS_TABSTOP | WS_GROUP;
+                break;
             case Kind::Button:
             case Kind::CancelButton:
                 cls = L"BUTTON", style |= BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP;
@@ -459,7 +463,7 @@ std::vector<std::u16string> Win32ClippedCaptions(int dpi) {
         // Room for the text inside each kind of control: a check box's box
         // and gap, a push button's frame, a group box's corner.
         int room = S(c.kind == Kind::Label ? LabelRoom(c) : c.w), rows = S(c.h);
-        if (c.kind == Kind::Check) room -= S(13 + 4);
+        if (c.kind == Kind::Check || c.kind == Kind::Radio) room -= S(13 + 4);
         if (c.kind == Kind::Button || c.kind == Kind::OkButton || c.kind == Kind::CancelButton)
             room -= S(8), rows -= S(6);
         if (c.kind == Kind::Group) room -= S(16), rows = tm.tmHeight;

@@ -51,20 +51,25 @@ constexpr Control kControls[] = {
     {"Panel2", Kind::Panel, "Form1", nullptr, 0, 341, 429, 41},
     {"Button1", Kind::OkButton, "Panel2", u"ＯＫ (&Y)", 4, 4, 85, 35},
     {"Button2", Kind::CancelButton, "Panel2", u"キャンセル (&N)", 100, 4, 130, 35},
-    {"GroupBoxT", Kind::Group, "Form1", u"求積表", 8, 386, 413, 74},
+    {"GroupBoxT", Kind::Group, "Form1", u"求積表", 8, 386, 413, 116},
     {"LabelT1", Kind::Label, "GroupBoxT", u"種類", 15, 20, 30, 16},
     {"ComboBoxT1", Kind::List, "GroupBoxT", nullptr, 50, 18, 110, 24, &C::ComboBoxT1},
     {"LabelT2", Kind::Label, "GroupBoxT", u"桁数", 172, 20, 30, 16},
     {"ComboBoxT2", Kind::List, "GroupBoxT", nullptr, 207, 18, 50, 24, &C::ComboBoxT2},
     {"LabelT3", Kind::Label, "GroupBoxT", u"端数", 269, 20, 30, 16},
     {"ComboBoxT3", Kind::List, "GroupBoxT", nullptr, 304, 18, 110, 24, &C::ComboBoxT3},
-    {"CheckBoxT4", Kind::Check, "GroupBoxT", kAllFiguresText, 15, 48, 380, 17, nullptr,
-     &C::CheckBoxT4},
+    // Mode 2's figures, one choice of three, one to a row.
+    {"RadioButtonT4", Kind::Radio, "GroupBoxT", kFirstFigureText, 15, 48, 380, 17, nullptr, nullptr,
+     nullptr, &C::RadioT4, 0},
+    {"RadioButtonT5", Kind::Radio, "GroupBoxT", kEveryFigureText, 15, 69, 380, 17, nullptr, nullptr,
+     nullptr, &C::RadioT4, 1},
+    {"RadioButtonT6", Kind::Radio, "GroupBoxT", kEveryAreaText, 15, 90, 380, 17, nullptr, nullptr,
+     nullptr, &C::RadioT4, 2},
 };
 
 constexpr Window kWindow = {
     .width = 429,
-    .height = 382 + 84,
+    .height = 382 + 126,
     .title = u"mivo - 多角形面積重心",
     .background = 192 + 220 * 256 + 192 * 65536,  // a light sage green
     .font = {u"Tahoma", 13},

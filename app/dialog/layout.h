@@ -21,6 +21,7 @@ enum class Kind {
     List,          // a drop-down list: an index
     EditList,      // an editable drop-down list: a text
     Check,         // a check box
+    Radio,         // one choice of several: the rows of one binding, in turn
     Button,        // a push button that runs a TForm1 handler
     OkButton,      // the default button: store, then OK
     CancelButton,  // Cancel, Escape and the close box
@@ -40,6 +41,8 @@ struct Control {
     DialogControls::Combo DialogControls::*combo = nullptr;  // List, EditList
     bool DialogControls::*check = nullptr;                   // Check
     void (TForm1::*click)() = nullptr;                       // Button
+    int DialogControls::*radio = nullptr;                    // Radio: the choice, and
+    int value = 0;                                           // this row's value of it
 };
 
 // Every control, in tab order (each panel and group before what it holds).
@@ -103,6 +106,9 @@ void LoadControls(const DialogControls& d, Widgets& w) {
             case Kind::Check:
                 w.SetChecked(c, d.*c.check);
                 break;
+            case Kind::Radio:
+                w.SetChecked(c, d.*c.radio == c.value);
+                break;
             case Kind::Swatch:
                 w.SetColour(c, d.LabelCColor);
                 break;
@@ -132,6 +138,9 @@ void StoreControls(const Widgets& w, DialogControls& d) {
                 break;
             case Kind::Check:
                 d.*c.check = w.Checked(c);
+                break;
+            case Kind::Radio:
+                if (w.Checked(c)) d.*c.radio = c.value;
                 break;
             case Kind::ListBox:
                 d.ListBox1Index = w.Index(c);

@@ -148,7 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     st.chk1 = flags & 4, st.chk2 = flags & 8, st.chk3 = flags & 16;
     st.table.kind = (flags >> 5) % 3;
     st.table.decimals = (flags & 128) ? 2 : 3;
-    st.table.allFigures = units & 16;
+    st.table.figures = units & 16 ? Figures::kEveryClosed : Figures::kFirst;
     jg.S_Init();
     MeasureLines(jg, st);
 
@@ -194,7 +194,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const DrawingScale drawing = RunScale(jg);
     const double s = drawing.ratio;
     std::vector<Boundary> figures;
-    if (st.table.allFigures) {
+    if (st.table.figures == Figures::kEveryClosed) {
         figures = ChainFigures(jg, drawing);
     } else {
         figures.resize(1);

@@ -1,0 +1,701 @@
+#include "measure/arrangement.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numeric>
+#include <unordered_map>
+
+#include "measure/box_index.h"
+#include "measure/curved.h"
+#include "measure/holes.h"
+#include "measure/moments.h"
+#include "measure/orient.h"
+#include "measure/segment_distance.h"
+#include "measure/segment_grid.h"
+
+namespace {
+
+// ---- Points within the join tolerance are one ----------------------------------------
+
+// The points so far, filed in square cells at least a few tolerances wide (and
+// wide enough that cell numbers stay exact): a point within `join` of another
+// lies in its cell or one of the eight around it.
+class Points {
+public:
+    Points(double join, double extent)
+        : join_(join), cell_(std::max({4 * join, extent * 0x1p-40, 1e-300})) {}
+
+    // The nearest point within `join` on both axes, or p as a new one.
+    int FindOrAdd(const T1paField& p) {
+        const int64_t cx = Cell(p.x), cy = Cell(p.y);
+        int best = -1;
+        double bestDistance = HUGE_VAL;
+        for (int64_t x = cx - 1; x <= cx + 1; ++x)
+            for (int64_t y = cy - 1; y <= cy + 1; ++y) {
+                const auto it = cells_.find(Key(x, y));
+                if (it == cells_.end()) continue;
+                for (int id : it->second) {
+                    const T1paField& q = points_[size_t(id)];
+                    const double d = std::max(std::fabs(q.x - p.x), std::fabs(q.y - p.y));
+                    if (d <= join_ && (d < bestDistance || (d == bestDistance && id < best)))
+                        best = id, bestDistance = d;
+                }
+            }
+        if (best >= 0) return best;
+        points_.push_back(p);
+        cells_[Key(cx, cy)].push_back(int(points_.size()) - 1);
+        return int(points_.size()) - 1;
+    }
+    const T1paField& operator[](int id) const { return points_[size_t(id)]; }
+    size_t size() const { return points_.size(); }
+
+private:
+    int64_t Cell(double v) const {
+        const double c = std::floor(v / cell_);
+        return std::isfinite(c) ? int64_t(std::clamp(c, -0x1p60, 0x1p60)) : 0;
+    }
+    static uint64_t Key(int64_t x, int64_t y) {
+        return uint64_t(x) * 0x9E3779B97F4A7C15ull ^ (uint64_t(y) + 0x632BE59BD9B4E019ull);
+    }
+
+    double join_, cell_;
+    std::vector<T1paField> points_;
+    // Cells whose keys collide share a list: the distance test sorts them out.
+    std::unordered_map<uint64_t, std::vector<int>> cells_;
+};
+
+// ---- Pieces and where they are split ----------------------------------------------
+
+struct Split {
+    double u;  // along the piece: 0 its start, 1 its end
+    int point;
+};
+
+struct Piece {
+    Curve c;
+    bool whole = false;  // a whole circle or ellipse
+    double length = 0;   // of the straight piece, or the arc's span times its larger radius
+    std::vector<Split> splits;
+};
+
+T1paField At(const Piece& p, double u) {
+    if (p.c.curved) return ArcPoint(p.c.arc, p.c.arc.t0 + p.c.arc.dt * u);
+    T1paField q;
+    q.x = p.c.a.x + (p.c.b.x - p.c.a.x) * u;
+    q.y = p.c.a.y + (p.c.b.y - p.c.a.y) * u;
+    return q;
+}
+
+// The arc's own frame, where it is the unit circle: p's coordinates there.
+T1paField Unit(const EllipticArc& arc, const T1paField& p) {
+    const double c = std::cos(arc.rot), s = std::sin(arc.rot);
+    const double x = p.x - arc.cx, y = p.y - arc.cy;
+    T1paField q;
+    q.x = (c * x + s * y) / arc.a;
+    q.y = (-s * x + c * y) / arc.b;
+    return q;
+}
+
+// The fraction of the arc's span at parameter t (any turn of it), the one
+// nearest to [0, 1].
+double Fraction(const EllipticArc& arc, double t) {
+    double d = std::fmod(t - arc.t0, kTwoPi);
+    if (arc.dt < 0) d = -d;
+    if (d < 0) d += kTwoPi;
+    const double span = std::fabs(arc.dt);
+    // Past the end by more than the way back to the start is before the start.
+    if (d > span && d - span > kTwoPi - d) d -= kTwoPi;
+    return span > 0 ? d / span : 0;
+}
+
+// The point of the arc nearest p: its fraction; false when it lies off the
+// arc (beyond an end by more than `join`) or farther than `join`.
+bool NearestOnArc(const Piece& piece, const T1paField& p, double join, double& u) {
+    const EllipticArc& arc = piece.c.arc;
+    const T1paField q = Unit(arc, p);
+    double t = std::atan2(q.y, q.x);
+    if (std::fabs(arc.a) != std::fabs(arc.b)) {
+        // An ellipse: Newton's steps on (P(t) − p)·P'(t) = 0 from the circle's angle.
+        for (int k = 0; k < 8; ++k) {
+            const double c = std::cos(arc.rot), s = std::sin(arc.rot);
+            const double ux = arc.a * std::cos(t), uy = arc.b * std::sin(t);
+            const double dx = -arc.a * std::sin(t), dy = arc.b * std::cos(t);
+            const double px = arc.cx + c * ux - s * uy - p.x, py = arc.cy + s * ux + c * uy - p.y;
+            const double tx = c * dx - s * dy, ty = s * dx + c * dy;
+            const double f = px * tx + py * ty;
+            const double df = tx * tx + ty * ty - (px * (c * ux - s * uy) + py * (s * ux + c * uy));
+            if (!(std::fabs(df) > 0)) break;
+            t -= f / df;
+        }
+    }
+    u = Fraction(arc, t);
+    const double slack = piece.length > 0 ? join / piece.length : 0;
+    if (u < -slack || u > 1 + slack) return false;
+    u = std::clamp(u, 0.0, 1.0);
+    const T1paField on = At(piece, u);
+    return std::max(std::fabs(on.x - p.x), std::fabs(on.y - p.y)) <= join;
+}
+
+class Arranger {
+public:
+    Arranger(const std::vector<Curve>& curves, double join)
+        : join_(join), points_(join, Extent(curves)) {
+        pieces_.reserve(curves.size());
+        for (const Curve& c : curves) {
+            Piece p;
+            p.c = c;
+            p.whole = c.curved && WholeEllipse(c.arc);
+            p.length = c.curved
+                           ? std::fabs(c.arc.dt) * std::max(std::fabs(c.arc.a), std::fabs(c.arc.b))
+                           : std::hypot(c.b.x - c.a.x, c.b.y - c.a.y);
+            pieces_.push_back(std::move(p));
+        }
+    }
+
+    Enclosed Run() {
+        Enclosed out;
+        out.bounds.assign(pieces_.size(), false);
+        // The ends first, so that they are the points meeting points snap to.
+        for (Piece& p : pieces_) {
+            const int a = points_.FindOrAdd(p.c.a), b = p.whole ? a : points_.FindOrAdd(p.c.b);
+            p.splits = {{0, a}, {1, b}};
+            if (p.whole) p.splits.push_back({0.5, points_.FindOrAdd(At(p, 0.5))});
+        }
+        if (!MeetStraightPieces() || !MeetArcs()) {
+            out.fault = MeasureFault::kTooLarge;
+            return out;
+        }
+        BuildEdges();
+        DropDangling();
+        // An edge with one face on both sides (a line between two rooms
+        // drawn apart) bounds nothing either; without it, the faces again.
+        do {
+            SortAroundPoints();
+            WalkFaces();
+        } while (DropBridges());
+        for (const auto& e : edges_)
+            if (e.alive) out.bounds[size_t(e.piece)] = true;
+        for (const auto& [piece, e] : aliases_)
+            if (edges_[size_t(e)].alive) out.bounds[size_t(piece)] = true;
+        Regions(out);
+        return out;
+    }
+
+private:
+    struct EdgeRec {
+        int from, to, piece;
+        double u0, u1;
+        bool alive = true;
+    };
+    struct Face {
+        std::vector<int> halves;
+        std::vector<Edge> ring;
+        double area2 = 0;
+        Box box = kEmptyBox;
+        int component = -1;
+    };
+
+    static double Extent(const std::vector<Curve>& curves) {
+        double e = 0;
+        for (const Curve& c : curves)
+            for (double v : {c.a.x, c.a.y, c.b.x, c.b.y})
+                if (std::isfinite(v)) e = std::max(e, std::fabs(v));
+        return e;
+    }
+
+    bool AddSplit(int piece, double u, int point) {
+        pieces_[size_t(piece)].splits.push_back({u, point});
+        return ++meetings_ <= kMostMeetingPoints;
+    }
+
+    // An end of piece `from` that lies on the straight piece j splits it.
+    bool EndOnStraight(const T1paField& p, int point, int j) {
+        const Piece& q = pieces_[size_t(j)];
+        if (PointSegmentDistance(p, q.c.a, q.c.b) > join_) return true;
+        const double dx = q.c.b.x - q.c.a.x, dy = q.c.b.y - q.c.a.y, len2 = dx * dx + dy * dy;
+        const double u = len2 > 0 ? ((p.x - q.c.a.x) * dx + (p.y - q.c.a.y) * dy) / len2 : 0;
+        return AddSplit(j, std::clamp(u, 0.0, 1.0), point);
+    }
+
+    bool EndOnArc(const T1paField& p, int point, int j) {
+        double u;
+        if (!NearestOnArc(pieces_[size_t(j)], p, join_, u)) return true;
+        return AddSplit(j, u, point);
+    }
+
+    bool EndOn(const T1paField& p, int point, int j) {
+        return pieces_[size_t(j)].c.curved ? EndOnArc(p, point, j) : EndOnStraight(p, point, j);
+    }
+
+    // The ends of each of the two on the other.
+    bool EndsOnEachOther(int i, int j) {
+        const Piece &p = pieces_[size_t(i)], &q = pieces_[size_t(j)];
+        const int pa = p.splits[0].point, pb = p.splits[1].point;
+        const int qa = q.splits[0].point, qb = q.splits[1].point;
+        return EndOn(p.c.a, pa, j) && (p.whole || EndOn(p.c.b, pb, j)) && EndOn(q.c.a, qa, i) &&
+               (q.whole || EndOn(q.c.b, qb, i));
+    }
+
+    bool MeetStraight(int i, int j) {
+        if (!EndsOnEachOther(i, j)) return false;
+        const Curve &p = pieces_[size_t(i)].c, &q = pieces_[size_t(j)].c;
+        // Crossing inside both: each one's ends strictly on both sides of the other.
+        if (Orient(q.a, q.b, p.a) * Orient(q.a, q.b, p.b) >= 0) return true;
+        if (Orient(p.a, p.b, q.a) * Orient(p.a, p.b, q.b) >= 0) return true;
+        const double c1 = Cross2(q.a, q.b, p.a), c2 = Cross2(q.a, q.b, p.b);
+        const double d1 = Cross2(p.a, p.b, q.a), d2 = Cross2(p.a, p.b, q.b);
+        const double t = std::clamp(c1 / (c1 - c2), 0.0, 1.0),
+                     u = std::clamp(d1 / (d1 - d2), 0.0, 1.0);
+        const int point = points_.FindOrAdd(At(pieces_[size_t(i)], t));
+        return AddSplit(i, t, point) && AddSplit(j, u, point);
+    }
+
+    // Straight pieces that share a cell of a grid of segments, each pair once.
+    bool MeetStraightPieces() {
+        std::vector<T1paField> ends;
+        std::vector<int> straight;
+        for (int i = 0; i < int(pieces_.size()); ++i) {
+            if (pieces_[size_t(i)].c.curved) continue;
+            straight.push_back(i);
+            ends.push_back(pieces_[size_t(i)].c.a);
+            ends.push_back(pieces_[size_t(i)].c.b);
+        }
+        if (straight.empty()) return true;
+        SegmentGrid grid(ends, 2 * join_);
+        for (int k = 0; k < int(straight.size()); ++k) {
+            const Curve& c = pieces_[size_t(straight[size_t(k)])].c;
+            grid.Insert(k, c.a, c.b);
+        }
+        for (int k = 0; k < int(straight.size()); ++k) {
+            const Curve& c = pieces_[size_t(straight[size_t(k)])].c;
+            bool ok = true;
+            grid.Query(c.a, c.b, [&](int other) {
+                if (ok && other > k)
+                    ok = MeetStraight(straight[size_t(k)], straight[size_t(other)]);
+            });
+            if (!ok) return false;
+        }
+        return true;
+    }
+
+    // A straight piece and an arc: the line's meeting points with the
+    // ellipse, in the arc's own frame where it is the unit circle (a line
+    // stays a line there); a line that only touches it within the tolerance
+    // meets it at the nearest point.
+    bool MeetLineArc(int line, int arc) {
+        const Piece &l = pieces_[size_t(line)], &a = pieces_[size_t(arc)];
+        const T1paField p0 = Unit(a.c.arc, l.c.a), p1 = Unit(a.c.arc, l.c.b);
+        const double dx = p1.x - p0.x, dy = p1.y - p0.y;
+        const double A = dx * dx + dy * dy, B = p0.x * dx + p0.y * dy,
+                     C = p0.x * p0.x + p0.y * p0.y - 1;
+        if (!(A > 0)) return true;
+        const double small = std::min(std::fabs(a.c.arc.a), std::fabs(a.c.arc.b));
+        double roots[2];
+        int n = 0;
+        const double disc = B * B - A * C;
+        if (disc > 0) {
+            const double r = std::sqrt(disc);
+            // The root that does not cancel first, the other from their product.
+            const double q = B > 0 ? -(B + r) : -(B - r);
+            roots[n++] = q / A;
+            if (q != 0) roots[n++] = C / q;
+        } else {
+            const double t = -B / A;  // nearest to the centre
+            const double x = p0.x + t * dx, y = p0.y + t * dy;
+            if ((1 - std::hypot(x, y)) * small <= join_) roots[n++] = t;
+        }
+        for (int k = 0; k < n; ++k) {
+            const double t = roots[k];
+            if (!(t > 0 && t < 1)) continue;  // the ends are the end tests' business
+            const T1paField local{p0.x + t * dx, p0.y + t * dy, 0, 0, 0};
+            const double u = Fraction(a.c.arc, std::atan2(local.y, local.x));
+            if (!(u > 0 && u < 1)) continue;
+            const int point = points_.FindOrAdd(At(l, t));
+            if (!AddSplit(line, t, point) || !AddSplit(arc, u, point)) return false;
+        }
+        return true;
+    }
+
+    // Two arcs: where chords of each come near, Newton's steps on
+    // P(s) = Q(t) from there; circles that touch meet at their touching point.
+    bool MeetArcs(int i, int j) {
+        const Piece &p = pieces_[size_t(i)], &q = pieces_[size_t(j)];
+        const EllipticArc &e = p.c.arc, &f = q.c.arc;
+        auto chords = [](const EllipticArc& a) {
+            return std::max(4, int(std::ceil(std::fabs(a.dt) / (kTwoPi / 64))));
+        };
+        const int m = chords(e), n = chords(f);
+        std::vector<std::pair<double, double>> found;
+        for (int a = 0; a < m; ++a) {
+            const double s0 = double(a) / m, s1 = double(a + 1) / m;
+            const T1paField pa = At(p, s0), pb = At(p, s1);
+            for (int b = 0; b < n; ++b) {
+                const double t0 = double(b) / n, t1 = double(b + 1) / n;
+                const T1paField qa = At(q, t0), qb = At(q, t1);
+                // Chords within their sags of each other may hide a meeting point.
+                const double slack =
+                    std::max(Sag(SubArc(e, s0, s1)), Sag(SubArc(f, t0, t1))) * 2 + join_;
+                if (SegmentsApart(pa, pb, qa, qb, slack)) continue;
+                double s = (s0 + s1) / 2, t = (t0 + t1) / 2;
+                bool converged = false;
+                for (int step = 0; step < 40 && !converged; ++step) {
+                    const T1paField P = At(p, s), Q = At(q, t);
+                    const double ps = e.dt, qt = f.dt;
+                    const double es = e.t0 + e.dt * s, ft = f.t0 + f.dt * t;
+                    const double cr = std::cos(e.rot), sr = std::sin(e.rot);
+                    const double cf = std::cos(f.rot), sf = std::sin(f.rot);
+                    const double dpx = ps * (cr * -e.a * std::sin(es) - sr * e.b * std::cos(es));
+                    const double dpy = ps * (sr * -e.a * std::sin(es) + cr * e.b * std::cos(es));
+                    const double dqx = qt * (cf * -f.a * std::sin(ft) - sf * f.b * std::cos(ft));
+                    const double dqy = qt * (sf * -f.a * std::sin(ft) + cf * f.b * std::cos(ft));
+                    const double rx = P.x - Q.x, ry = P.y - Q.y;
+                    const double det = dpx * -dqy - -dqx * dpy;
+                    if (!(std::fabs(det) > 0)) break;
+                    const double ds = (rx * -dqy - -dqx * ry) / det,
+                                 dt = (dpx * ry - dpy * rx) / det;
+                    s -= ds, t -= dt;
+                    converged = std::fabs(ds) < 1e-13 && std::fabs(dt) < 1e-13;
+                }
+                if (!(s > 0 && s < 1 && t > 0 && t < 1)) continue;
+                const T1paField P = At(p, s), Q = At(q, t);
+                if (std::max(std::fabs(P.x - Q.x), std::fabs(P.y - Q.y)) > join_) continue;
+                bool known = false;
+                for (const auto& [fs, ft] : found)
+                    known = known || (std::fabs(fs - s) < 1e-9 && std::fabs(ft - t) < 1e-9);
+                if (known) continue;
+                found.push_back({s, t});
+                const int point = points_.FindOrAdd(P);
+                if (!AddSplit(i, s, point) || !AddSplit(j, t, point)) return false;
+            }
+        }
+        return true;
+    }
+
+    // Every arc with every piece whose box comes near its own.
+    bool MeetArcs() {
+        std::vector<Box> boxes(pieces_.size());
+        bool any = false;
+        for (size_t k = 0; k < pieces_.size(); ++k) {
+            boxes[k] = CurveBox(pieces_[k].c);
+            any = any || pieces_[k].c.curved;
+        }
+        if (!any) return true;
+        BoxIndex index(boxes, 2 * join_);
+        for (int k = 0; k < int(pieces_.size()); ++k) {
+            if (!pieces_[size_t(k)].c.curved) continue;
+            bool ok = true;
+            index.Query(boxes[size_t(k)], [&](int j) {
+                if (!ok || j == k) return;
+                const bool curved = pieces_[size_t(j)].c.curved;
+                if (curved && j < k) return;  // each pair of arcs once
+                ok = EndsOnEachOther(k, j) && (curved ? MeetArcs(k, j) : MeetLineArc(j, k));
+            });
+            if (!ok) return false;
+        }
+        return true;
+    }
+
+    // ---- Edges -----------------------------------------------------------------------
+
+    // Each piece cut at its splits; overlapping and repeated edges kept once.
+    void BuildEdges() {
+        std::unordered_map<uint64_t, std::vector<int>> between;
+        for (int i = 0; i < int(pieces_.size()); ++i) {
+            auto& splits = pieces_[size_t(i)].splits;
+            std::stable_sort(splits.begin(), splits.end(),
+                             [](const Split& a, const Split& b) { return a.u < b.u; });
+            for (size_t k = 0; k + 1 < splits.size(); ++k) {
+                const Split &a = splits[k], &b = splits[k + 1];
+                if (a.point == b.point) continue;
+                AddEdge(i, a, b, between);
+            }
+        }
+    }
+
+    void AddEdge(int piece, const Split& a, const Split& b,
+                 std::unordered_map<uint64_t, std::vector<int>>& between) {
+        const Piece& p = pieces_[size_t(piece)];
+        const int lo = std::min(a.point, b.point), hi = std::max(a.point, b.point);
+        const uint64_t key = uint64_t(uint32_t(lo)) << 32 | uint32_t(hi);
+        auto& same = between[key];
+        const T1paField mid = At(p, (a.u + b.u) / 2);
+        for (int e : same) {
+            const EdgeRec& o = edges_[size_t(e)];
+            const T1paField om = At(pieces_[size_t(o.piece)], (o.u0 + o.u1) / 2);
+            if (std::max(std::fabs(om.x - mid.x), std::fabs(om.y - mid.y)) <= 4 * join_) {
+                aliases_.push_back({piece, e});  // the same edge again: it bounds what e bounds
+                return;
+            }
+        }
+        same.push_back(int(edges_.size()));
+        edges_.push_back({a.point, b.point, piece, a.u, b.u});
+    }
+
+    // Pieces that bound nothing: ends that no other edge meets, again and again.
+    void DropDangling() {
+        degree_.assign(points_.size(), 0);
+        std::vector<std::vector<int>> at(points_.size());
+        for (int e = 0; e < int(edges_.size()); ++e) {
+            if (!edges_[size_t(e)].alive) continue;
+            ++degree_[size_t(edges_[size_t(e)].from)], ++degree_[size_t(edges_[size_t(e)].to)];
+            at[size_t(edges_[size_t(e)].from)].push_back(e);
+            at[size_t(edges_[size_t(e)].to)].push_back(e);
+        }
+        std::vector<int> loose;
+        for (int v = 0; v < int(points_.size()); ++v)
+            if (degree_[size_t(v)] == 1) loose.push_back(v);
+        while (!loose.empty()) {
+            const int v = loose.back();
+            loose.pop_back();
+            for (int e : at[size_t(v)]) {
+                EdgeRec& r = edges_[size_t(e)];
+                if (!r.alive) continue;
+                r.alive = false;
+                const int w = r.from == v ? r.to : r.from;
+                --degree_[size_t(v)];
+                if (--degree_[size_t(w)] == 1) loose.push_back(w);
+            }
+        }
+    }
+
+    // ---- Around each point ----------------------------------------------------------
+
+    // Half-edge h runs along edge h / 2, forwards when h is even.
+    int Origin(int h) const {
+        const EdgeRec& e = edges_[size_t(h / 2)];
+        return h % 2 ? e.to : e.from;
+    }
+    int Target(int h) const { return Origin(h ^ 1); }
+    const Piece& PieceOf(int h) const { return pieces_[size_t(edges_[size_t(h / 2)].piece)]; }
+
+    // The arc of a curved half-edge, run from its origin.
+    EllipticArc ArcOf(int h) const {
+        const EdgeRec& e = edges_[size_t(h / 2)];
+        const EllipticArc sub = SubArc(PieceOf(h).c.arc, e.u0, e.u1);
+        return h % 2 ? Reversed(sub) : sub;
+    }
+
+    // Where the half-edge leaves its origin, and how it bends: the unit
+    // tangent and the signed curvature (positive turning left).
+    void Leaving(int h, double& tx, double& ty, double& curvature) const {
+        if (!PieceOf(h).c.curved) {
+            const T1paField &a = points_[Origin(h)], &b = points_[Target(h)];
+            const double len = std::hypot(b.x - a.x, b.y - a.y);
+            tx = (b.x - a.x) / len, ty = (b.y - a.y) / len, curvature = 0;
+            return;
+        }
+        const EllipticArc arc = ArcOf(h);
+        const double t = arc.t0, c = std::cos(arc.rot), s = std::sin(arc.rot);
+        const double sign = arc.dt > 0 ? 1 : -1;
+        const double dx = -arc.a * std::sin(t) * sign, dy = arc.b * std::cos(t) * sign;
+        const double ddx = -arc.a * std::cos(t), ddy = -arc.b * std::sin(t);
+        const double wx = c * dx - s * dy, wy = s * dx + c * dy;
+        const double vx = c * ddx - s * ddy, vy = s * ddx + c * ddy;
+        const double speed = std::hypot(wx, wy);
+        tx = wx / speed, ty = wy / speed;
+        curvature = (wx * vy - wy * vx) / (speed * speed * speed);
+    }
+
+    // Whether half-edge g comes before h counter-clockwise from the +x
+    // direction, both leaving point n. Straight ones by the exact turn of
+    // their other ends; arcs by their tangent, then by their curvature.
+    bool Before(int g, int h) const {
+        double gx, gy, gk, hx, hy, hk;
+        Leaving(g, gx, gy, gk);
+        Leaving(h, hx, hy, hk);
+        auto half = [](double x, double y) { return y > 0 || (y == 0 && x > 0) ? 0 : 1; };
+        const bool straight = !PieceOf(g).c.curved && !PieceOf(h).c.curved;
+        if (straight) {
+            const T1paField &n = points_[Origin(g)], &a = points_[Target(g)],
+                            &b = points_[Target(h)];
+            const int ha = a.y > n.y || (a.y == n.y && a.x > n.x) ? 0 : 1;
+            const int hb = b.y > n.y || (b.y == n.y && b.x > n.x) ? 0 : 1;
+            if (ha != hb) return ha < hb;
+            const int o = Orient(n, a, b);
+            if (o != 0) return o > 0;
+            return g < h;
+        }
+        const double cross = gx * hy - gy * hx, dot = gx * hx + gy * hy;
+        if (std::fabs(cross) <= 1e-12 && dot > 0) {  // one tangent: the one bending right first
+            if (gk != hk) return gk < hk;
+            return g < h;
+        }
+        const int hg = half(gx, gy), hh = half(hx, hy);
+        if (hg != hh) return hg < hh;
+        return cross > 0;
+    }
+
+    void SortAroundPoints() {
+        around_.assign(points_.size(), {});
+        for (int e = 0; e < int(edges_.size()); ++e) {
+            if (!edges_[size_t(e)].alive) continue;
+            around_[size_t(edges_[size_t(e)].from)].push_back(2 * e);
+            around_[size_t(edges_[size_t(e)].to)].push_back(2 * e + 1);
+        }
+        position_.assign(2 * edges_.size(), -1);
+        for (auto& list : around_) {
+            // A coarse order by angle first, then the exact tests among
+            // neighbours: an insertion sort, which never leaves the list.
+            std::vector<std::pair<double, int>> keyed;
+            for (int h : list) {
+                double x, y, k;
+                Leaving(h, x, y, k);
+                double a = std::atan2(y, x);
+                if (a < 0) a += kTwoPi;
+                keyed.push_back({a, h});
+            }
+            std::sort(keyed.begin(), keyed.end());
+            for (size_t k = 0; k < keyed.size(); ++k) list[k] = keyed[k].second;
+            for (size_t k = 1; k < list.size(); ++k)
+                for (size_t m = k; m > 0 && Before(list[m], list[m - 1]); --m)
+                    std::swap(list[m], list[m - 1]);
+            for (size_t k = 0; k < list.size(); ++k) position_[size_t(list[k])] = int(k);
+        }
+    }
+
+    // The half-edge after h around the face on h's left.
+    int Next(int h) const {
+        const int twin = h ^ 1;
+        const auto& list = around_[size_t(Origin(twin))];
+        const int n = int(list.size());
+        return list[size_t((position_[size_t(twin)] + n - 1) % n)];
+    }
+
+    // ---- Faces --------------------------------------------------------------------------
+
+    bool DropBridges() {
+        std::vector<int> faceOf(2 * edges_.size(), -1);
+        for (int f = 0; f < int(faces_.size()); ++f)
+            for (int h : faces_[size_t(f)].halves) faceOf[size_t(h)] = f;
+        bool any = false;
+        for (int e = 0; e < int(edges_.size()); ++e)
+            if (edges_[size_t(e)].alive && faceOf[size_t(2 * e)] == faceOf[size_t(2 * e + 1)]) {
+                edges_[size_t(e)].alive = false;
+                any = true;
+            }
+        if (any) DropDangling();
+        return any;
+    }
+
+    void WalkFaces() {
+        faces_.clear();
+        std::vector<char> seen(2 * edges_.size(), 0);
+        for (int h = 0; h < int(2 * edges_.size()); ++h) {
+            if (!edges_[size_t(h / 2)].alive || seen[size_t(h)]) continue;
+            Face f;
+            for (int g = h; !seen[size_t(g)]; g = Next(g)) {
+                seen[size_t(g)] = 1;
+                f.halves.push_back(g);
+                Edge e;
+                e.from = points_[Origin(g)];
+                e.curved = PieceOf(g).c.curved;
+                if (e.curved) e.arc = ArcOf(g);
+                f.ring.push_back(e);
+            }
+            f.area2 = EdgeRingArea2(f.ring);
+            for (size_t i = 0; i < f.ring.size(); ++i)
+                f.box = Grown(f.box, CurveBox(EdgeCurve(f.ring, i)));
+            faces_.push_back(std::move(f));
+        }
+        // The faces of each connected group of edges.
+        std::vector<int> parent(points_.size());
+        std::iota(parent.begin(), parent.end(), 0);
+        auto find = [&](int v) {
+            while (parent[size_t(v)] != v)
+                v = parent[size_t(v)] = parent[size_t(parent[size_t(v)])];
+            return v;
+        };
+        for (const auto& e : edges_)
+            if (e.alive) parent[size_t(find(e.from))] = find(e.to);
+        for (auto& f : faces_) f.component = find(Origin(f.halves[0]));
+    }
+
+    void Regions(Enclosed& out) {
+        aliasesOf_.assign(edges_.size(), {});
+        for (const auto& [piece, e] : aliases_) aliasesOf_[size_t(e)].push_back(piece);
+        // Each group's outline: the face around it, of negative area.
+        std::unordered_map<int, int> outline;
+        for (int k = 0; k < int(faces_.size()); ++k) {
+            const Face& f = faces_[size_t(k)];
+            if (f.area2 >= 0) continue;
+            auto [it, added] = outline.try_emplace(f.component, k);
+            if (!added && f.area2 < faces_[size_t(it->second)].area2) it->second = k;
+        }
+        std::vector<int> bounded;
+        std::vector<Box> boxes;
+        for (int k = 0; k < int(faces_.size()); ++k)
+            if (faces_[size_t(k)].area2 > 0)
+                bounded.push_back(k), boxes.push_back(faces_[size_t(k)].box);
+        // A group inside a face of another is a hole in the innermost such face.
+        std::vector<std::vector<int>> holes(faces_.size());
+        BoxIndex index(boxes, 0);
+        std::vector<std::pair<int, int>> groups(outline.begin(), outline.end());
+        std::sort(groups.begin(), groups.end());
+        for (const auto& [component, k] : groups) {
+            const Face& o = faces_[size_t(k)];
+            int inner = -1;
+            index.Query(o.box, [&](int id) {
+                const int f = bounded[size_t(id)];
+                const Face& face = faces_[size_t(f)];
+                if (face.component == component) return;
+                const T1paField p = TestPoint(o.ring, face.ring, 4 * join_);
+                if (RayCrossings(face.ring, p) % 2 == 0) return;
+                if (inner < 0 || face.area2 < faces_[size_t(inner)].area2) inner = f;
+            });
+            if (inner >= 0) holes[size_t(inner)].push_back(k);
+        }
+        std::vector<Region> regions;
+        std::vector<std::vector<int>> pieces;
+        std::vector<Box> order;
+        for (int f : bounded) {
+            Region r;
+            r.outer = ToBoundary(faces_[size_t(f)].ring);
+            std::vector<int> on;
+            auto add = [&](int h) {
+                on.push_back(edges_[size_t(h / 2)].piece);
+                for (int p : aliasesOf_[size_t(h / 2)]) on.push_back(p);
+            };
+            for (int h : faces_[size_t(f)].halves) add(h);
+            for (int k : holes[size_t(f)]) {
+                r.holes.push_back(ToBoundary(faces_[size_t(k)].ring));
+                for (int h : faces_[size_t(k)].halves) add(h);
+            }
+            std::sort(on.begin(), on.end());
+            on.erase(std::unique(on.begin(), on.end()), on.end());
+            regions.push_back(std::move(r));
+            pieces.push_back(std::move(on));
+            order.push_back(faces_[size_t(f)].box);
+        }
+        std::vector<size_t> idx(regions.size());
+        std::iota(idx.begin(), idx.end(), 0);
+        std::stable_sort(idx.begin(), idx.end(), [&](size_t a, size_t b) {
+            if (order[a].y1 != order[b].y1) return order[a].y1 > order[b].y1;
+            if (order[a].x0 != order[b].x0) return order[a].x0 < order[b].x0;
+            return order[a].y0 < order[b].y0;
+        });
+        for (size_t i : idx) {
+            out.regions.push_back(std::move(regions[i]));
+            out.pieces.push_back(std::move(pieces[i]));
+        }
+    }
+
+    double join_;
+    Points points_;
+    std::vector<Piece> pieces_;
+    size_t meetings_ = 0;
+    std::vector<EdgeRec> edges_;
+    std::vector<std::pair<int, int>>
+        aliases_;                              // (piece, edge): a piece's part that repeats an edge
+    std::vector<std::vector<int>> aliasesOf_;  // by edge: the pieces that repeat it
+    std::vector<int> degree_;
+    std::vector<std::vector<int>> around_;
+    std::vector<int> position_;
+    std::vector<Face> faces_;
+};
+
+}  // namespace
+
+Enclosed EnclosedAreas(const std::vector<Curve>& pieces, double join) {
+    return Arranger(pieces, join).Run();
+}
