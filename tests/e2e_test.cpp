@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "tests/curved_figures.h"
+#include "tests/plan_figures.h"
 #include "tests/region_figures.h"
 #include "tests/test_util.h"
 #include "util/platform.h"
@@ -968,5 +969,140 @@ TEST(EndToEnd, SeveralFigures) {
                 }
             }
         }
+    }
+}
+
+namespace {
+
+// A run of mode 2 on records with the figures' choice of the table file.
+std::string RunLines(const std::vector<std::string>& records, int figures, bool utf8 = true) {
+    HostFolder host;
+    std::string text = curved::HostRecords(curved::Make("", {}));
+    for (const auto& r : records) text += r + "\r\n";
+    host.SetTemp((utf8 ? kBom : "") + text);
+    WriteBytes(host / "mivo.tbl", kBom + "0\r\n3\r\n0\r\n2\r\n" + std::to_string(figures) + "\r\n");
+    EXPECT_EQ(host.Run({"2"}), 0);
+    return host.Temp();
+}
+
+struct Drawn {
+    std::vector<std::vector<double>> texts, marks;  // area texts, centroid marks
+    bool total = false;
+    std::string message;
+};
+
+Drawn Parse(const std::string& out) {
+    Drawn d;
+    const std::string body = out.rfind(kBom, 0) == 0 ? out.substr(3) : out;
+    for (size_t p = 0; p < body.size();) {
+        const size_t e = body.find("\r\n", p);
+        const std::string line = body.substr(p, e - p);
+        p = e == std::string::npos ? body.size() : e + 2;
+        if (line.rfind("h#", 0) == 0) d.message = line.substr(2);
+        if (line.size() > 7 && line.compare(line.size() - 7, 7, " 1 0 -6") == 0)
+            d.marks.push_back(Numbers(line.substr(3)));
+        if (line.rfind("ch ", 0) != 0 || line.compare(line.size() - 5, 5, "mm^u2") != 0) continue;
+        if (line.find("\"\xE5\x90\x88\xE8\xA8\x88") != std::string::npos)  // 合計
+            d.total = true;
+        else
+            d.texts.push_back(Numbers(line.substr(3)));
+    }
+    return d;
+}
+
+}  // namespace
+
+// Every area the lines of a plan enclose, through the real executable: each
+// case's areas and centroids as worked out by construction, in their order.
+TEST(EndToEnd, EveryArea) {
+    for (const plans::Case& c : plans::Cases()) {
+        const Drawn d = Parse(RunLines(c.records, 2));
+        if (!c.message.empty()) {
+            EXPECT_EQ(d.message, c.message) << c.name;
+            continue;
+        }
+        EXPECT_EQ(d.message, "") << c.name;
+        ASSERT_EQ(d.texts.size(), c.areas.size()) << c.name;
+        ASSERT_EQ(d.marks.size(), c.areas.size()) << c.name;
+        EXPECT_EQ(d.total, c.areas.size() > 1) << c.name;
+        for (size_t k = 0; k < c.areas.size(); ++k) {
+            const plans::Area& a = c.areas[k];
+            // The printed coordinates are 15 digits: far off they move the
+            // corners, and with them the area, by that much along the walls.
+            const double size = std::sqrt(a.area), offset = std::fabs(a.cx) + std::fabs(a.cy);
+            const double printing = 1e-15 * offset * 8 * 6 * size;
+            EXPECT_NEAR(d.texts[k][4], a.area, 1e-4 + 1e-11 * a.area + printing)
+                << c.name << " #" << k;
+            EXPECT_NEAR(d.marks[k][0], a.cx, 1e-9 * size + 1e-14 * offset) << c.name << " #" << k;
+            EXPECT_NEAR(d.marks[k][1], a.cy, 1e-9 * size + 1e-14 * offset) << c.name << " #" << k;
+        }
+    }
+}
+
+// Where the text of a room stands whose centroid falls in the room it
+// wraps: at the point of the room farthest from its walls, which lies in the
+// room's wide top part, away from the other text.
+TEST(EndToEnd, EveryAreaTextInsideItsArea) {
+    const plans::Case c = plans::Cases()[1];
+    ASSERT_EQ(c.name, "U-shaped room around a smaller one");
+    const Drawn d = Parse(RunLines(c.records, 2));
+    ASSERT_EQ(d.texts.size(), 2u);
+    // The U's text: not at its centroid, centred in its top strip (y 5000..6000)
+    // or in one of its arms (x below 3000 or above 6000).
+    const double x = d.texts[0][0], y = d.texts[0][1];
+    EXPECT_FALSE(x == d.marks[0][0] && y == d.marks[0][1]);
+    EXPECT_TRUE(y > 5000 || x < 3000 || x > 6000) << x << " " << y;
+    // The small room's text at its centroid, which lies inside it.
+    EXPECT_EQ(d.texts[1][0], d.marks[1][0]);
+    EXPECT_EQ(d.texts[1][1], d.marks[1][1]);
+}
+
+// One figure that the first line's chain closes, strays beside it or not:
+// the same bytes as the first-figure choice.
+TEST(EndToEnd, EveryAreaOfOneFigureAsTheFirstFigure) {
+    const std::vector<std::string> square = {plans::L(0, 0, 6000, 0), plans::L(6000, 4000, 6000, 0),
+                                             plans::L(6000, 4000, 0, 4000),
+                                             plans::L(0, 0, 0, 4000)};
+    std::vector<std::string> stubs = square;
+    stubs.push_back(plans::L(6000, 4000, 7000, 5000));  // an overshoot at a corner
+    stubs.push_back(plans::L(3000, 0, 3000, 500));      // a stub on a wall
+    for (const auto& records : {square, stubs})
+        EXPECT_EQ(RunLines(records, 2), RunLines(records, 0));
+    for (const auto& f : curved::Figures()) {
+        std::string records = curved::HostRecords(f);
+        records = records.substr(records.find("lg0\r\n") + 5);
+        std::vector<std::string> lines;
+        for (size_t p = 0; p < records.size();) {
+            const size_t e = records.find("\r\n", p);
+            lines.push_back(records.substr(p, e - p));
+            p = e + 2;
+        }
+        const std::string first = RunLines(lines, 0);
+        if (first.find("h#") != std::string::npos) continue;  // not one measured figure
+        EXPECT_EQ(RunLines(lines, 2), first) << f.name;
+    }
+}
+
+// Every closed figure (choice 1): a shared wall drawn once gives the message
+// in either order; a stray line at a corner changes nothing, whichever
+// record it is.
+TEST(EndToEnd, EveryFigureMendsTwoFaults) {
+    const plans::Case lots = plans::Cases()[3];
+    ASSERT_EQ(lots.name, "two lots sharing an edge drawn once");
+    std::vector<std::string> reversed(lots.records.rbegin(), lots.records.rend());
+    for (const auto& records : {lots.records, reversed})
+        EXPECT_EQ(Parse(RunLines(records, 1)).message, "自己交差しています。再指定して下さい。");
+
+    const std::vector<std::string> rect = {plans::L(0, 0, 6000, 0), plans::L(6000, 0, 6000, 4000),
+                                           plans::L(6000, 4000, 0, 4000), plans::L(0, 4000, 0, 0),
+                                           plans::L(6000, 4000, 6500, 4800)};  // the stray
+    for (size_t turn = 0; turn < rect.size(); ++turn) {
+        std::vector<std::string> records = rect;
+        std::rotate(records.begin(), records.begin() + long(turn), records.end());
+        const Drawn d = Parse(RunLines(records, 1));
+        ASSERT_EQ(d.texts.size(), 1u) << turn << " " << d.message;
+        EXPECT_NEAR(d.texts[0][4], 24e6, 1e-4) << turn;
+        EXPECT_NEAR(d.marks[0][0], 3000, 1e-9) << turn;
+        EXPECT_NEAR(d.marks[0][1], 2000, 1e-9) << turn;
     }
 }
