@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <unordered_map>
 
 #include "app/messages.h"
 #include "exchange/JwwGaibu.h"
@@ -55,32 +56,55 @@ std::u16string AreaText(const Measurement& m) { return FormatFixed(m.area, 4) + 
 std::vector<T1paField> AreaTextPlaces(const TJGdata& jg, const std::vector<Measurement>& regions,
                                       const DrawingScale& scale) {
     std::vector<T1paField> places;
-    std::vector<Box> taken;
-    auto overlaps = [&](const Box& b) {
-        for (const Box& t : taken)
-            if (b.x0 < t.x1 && t.x0 < b.x1 && b.y0 < t.y1 && t.y0 < b.y1) return true;
-        return false;
-    };
+    std::vector<std::u16string> texts;
+    std::vector<Box> sizes;  // each text's box from the origin
+    double cell = 1e-300;
     for (const Measurement& m : regions) {
-        const std::u16string text = AreaText(m);
+        texts.push_back(AreaText(m));
+        sizes.push_back(HostTextBox(jg, scale, texts.back(), T1paField{}));
+        cell = std::max({cell, sizes.back().x1, sizes.back().y1});
+    }
+    // The texts placed so far, filed in the cells of a grid as wide as the
+    // widest text: a box meets only those filed in the four cells it covers.
+    std::unordered_map<uint64_t, std::vector<Box>> taken;
+    auto cells = [&](const Box& b, auto&& f) {
+        const double x0 = std::floor(b.x0 / cell), x1 = std::floor(b.x1 / cell);
+        const double y0 = std::floor(b.y0 / cell), y1 = std::floor(b.y1 / cell);
+        if (!(x1 - x0 < 4096 && y1 - y0 < 4096))
+            return f(uint64_t(0));  // a text too large for cells
+        for (double x = x0; x <= x1; ++x)
+            for (double y = y0; y <= y1; ++y)
+                f(uint64_t(int64_t(x)) * 0x9E3779B97F4A7C15ull ^ uint64_t(int64_t(y)));
+    };
+    auto overlaps = [&](const Box& b) {
+        bool hit = false;
+        cells(b, [&](uint64_t key) {
+            const auto it = taken.find(key);
+            if (hit || it == taken.end()) return;
+            for (const Box& t : it->second)
+                if (b.x0 < t.x1 && t.x0 < b.x1 && b.y0 < t.y1 && t.y0 < b.y1) hit = true;
+        });
+        return hit;
+    };
+    for (size_t k = 0; k < regions.size(); ++k) {
+        const Measurement& m = regions[k];
+        const Box& size = sizes[k];
+        auto box = [&](const T1paField& p) { return Box{p.x, p.y, p.x + size.x1, p.y + size.y1}; };
         T1paField at;
         at.x = m.cx, at.y = m.cy;
-        if (!m.rings.empty() && (SignedBoundaryDistance(m.rings, at) <= 0 ||
-                                 overlaps(HostTextBox(jg, scale, text, at)))) {
+        if (!m.rings.empty() && (SignedBoundaryDistance(m.rings, at) <= 0 || overlaps(box(at)))) {
             // The text centred on the pole: its lower left corner half its box off.
-            const Box size = HostTextBox(jg, scale, text, T1paField{});
             auto corner = [&](const T1paField& p) {
                 T1paField q;
                 q.x = p.x - size.x1 / 2, q.y = p.y - size.y1 / 2;
                 return q;
             };
             const double precision = HostTextHeight(jg, scale) / 8;
-            at = corner(PoleOfInaccessibility(m.rings, precision, [&](const T1paField& p) {
-                return !overlaps(HostTextBox(jg, scale, text, corner(p)));
-            }));
+            at = corner(PoleOfInaccessibility(
+                m.rings, precision, [&](const T1paField& p) { return !overlaps(box(corner(p))); }));
         }
         places.push_back(at);
-        taken.push_back(HostTextBox(jg, scale, text, at));
+        cells(box(at), [&](uint64_t key) { taken[key].push_back(box(at)); });
     }
     return places;
 }

@@ -56,7 +56,7 @@ T1paField PoleOfInaccessibility(const std::vector<std::vector<T1paField>>& rings
     Cell best = make(box.x0 + w / 2, box.y0 + h / 2, 0), any = best;
     bool found = best.accepted;
     // A bound on the work: a label needs no finer place than this gives.
-    for (int steps = 0; !queue.empty() && steps < 20000; ++steps) {
+    for (int steps = 0; !queue.empty() && steps < 400; ++steps) {
         const Cell cell = queue.top();
         queue.pop();
         if (cell.d > any.d) any = cell;
