@@ -540,10 +540,6 @@ bool ChainLines(const TJGdata& jg, const DrawingScale& scale, std::vector<T1paFi
     return closed;
 }
 
-namespace {
-
-// The records whose pieces bound no area, set aside before chaining: a stray
-// line at a corner then cannot derail the chain, whatever the order.
 SetAside BoundingNothing(const TJGdata& jg, const Selection& sel, const Enclosed& e) {
     SetAside aside{std::vector<bool>(size_t(std::max(jg.EntLineN, 0)), false),
                    std::vector<bool>(size_t(std::max(jg.EntArcN, 0)), false),
@@ -558,6 +554,9 @@ SetAside BoundingNothing(const TJGdata& jg, const Selection& sel, const Enclosed
     }
     return aside;
 }
+
+
+namespace {
 
 bool Holds(const SetAside& s, const std::pair<int, int>& record) {
     const auto [kind, index] = record;

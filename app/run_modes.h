@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/area_table.h"
+#include "measure/arrangement.h"
 #include "measure/curves.h"
 #include "measure/fields.h"
 #include "measure/figure.h"
@@ -58,6 +59,11 @@ struct Selection {
     double join = 0;  // the drawing's join tolerance: its ends and meeting points are one within it
 };
 Selection SelectedPieces(const TJGdata& jg, const DrawingScale& scale);
+
+// The records whose pieces bound no area (e.bounds), set aside before the
+// every-figure choice chains: a stray line at a corner then cannot derail the
+// chain, whatever the order. Nothing when the arrangement failed.
+SetAside BoundingNothing(const TJGdata& jg, const Selection& sel, const Enclosed& e);
 // The boundary's points alone: true when it closes.
 bool ChainLines(const TJGdata& jg, const DrawingScale& scale, std::vector<T1paField>& chain);
 

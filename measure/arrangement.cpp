@@ -162,7 +162,7 @@ public:
             p.splits = {{0, a}, {1, b}};
             if (p.whole) p.splits.push_back({0.5, points_.FindOrAdd(At(p, 0.5))});
         }
-        if (!MeetStraightPieces() || !MeetArcs()) {
+        if (!MeetStraightPieces() || !MeetArcs() || !ShareSplitsOnOneCurve()) {
             out.fault = MeasureFault::kTooLarge;
             return out;
         }
@@ -303,7 +303,7 @@ private:
         } else {
             const double t = -B / A;  // nearest to the centre
             const double x = p0.x + t * dx, y = p0.y + t * dy;
-            if ((1 - std::hypot(x, y)) * small <= join_) roots[n++] = t;
+            if ((std::hypot(x, y) - 1) * small <= join_) roots[n++] = t;  // it touches, all but
         }
         for (int k = 0; k < n; ++k) {
             const double t = roots[k];
@@ -317,11 +317,42 @@ private:
         return true;
     }
 
-    // Two arcs: where chords of each come near, Newton's steps on
-    // P(s) = Q(t) from there; circles that touch meet at their touching point.
+    static bool Circular(const EllipticArc& a) { return std::fabs(a.a) == std::fabs(a.b); }
+
+    // Two circular arcs: their circles' meeting points, from the centres'
+    // distance; circles that touch within the tolerance meet once.
+    bool MeetCircles(int i, int j) {
+        const Piece &p = pieces_[size_t(i)], &q = pieces_[size_t(j)];
+        const EllipticArc &e = p.c.arc, &f = q.c.arc;
+        const double r1 = std::fabs(e.a), r2 = std::fabs(f.a);
+        const double dx = f.cx - e.cx, dy = f.cy - e.cy, d = std::hypot(dx, dy);
+        if (!(d > join_) || d > r1 + r2 + join_ || d < std::fabs(r1 - r2) - join_) return true;
+        const double along = (r1 * r1 - r2 * r2 + d * d) / (2 * d);
+        const double h2 = r1 * r1 - along * along, h = h2 > 0 ? std::sqrt(h2) : 0;
+        const double ux = dx / d, uy = dy / d;
+        for (double side : {1.0, -1.0}) {
+            T1paField x;
+            x.x = e.cx + along * ux - side * h * uy;
+            x.y = e.cy + along * uy + side * h * ux;
+            const T1paField a = Unit(e, x), b = Unit(f, x);
+            const double s = Fraction(e, std::atan2(a.y, a.x)),
+                         t = Fraction(f, std::atan2(b.y, b.x));
+            if (s > 0 && s < 1 && t > 0 && t < 1) {
+                const int point = points_.FindOrAdd(x);
+                if (!AddSplit(i, s, point) || !AddSplit(j, t, point)) return false;
+            }
+            if (h == 0) break;  // touching: one point
+        }
+        return true;
+    }
+
+    // Two arcs: circles by their formula; else where chords of each come
+    // near, Newton's steps on P(s) = Q(t) from there.
     bool MeetArcs(int i, int j) {
         const Piece &p = pieces_[size_t(i)], &q = pieces_[size_t(j)];
         const EllipticArc &e = p.c.arc, &f = q.c.arc;
+        if (SameCurve(e, f)) return true;  // ShareSplitsOnOneCurve joins them
+        if (Circular(e) && Circular(f)) return MeetCircles(i, j);
         auto chords = [](const EllipticArc& a) {
             return std::max(4, int(std::ceil(std::fabs(a.dt) / (kTwoPi / 64))));
         };
@@ -393,6 +424,39 @@ private:
             });
             if (!ok) return false;
         }
+        return true;
+    }
+
+    // Arcs of one circle or ellipse, within the tolerance.
+    bool SameCurve(const EllipticArc& e, const EllipticArc& f) const {
+        auto near = [&](double a, double b) { return std::fabs(a - b) <= join_; };
+        if (!near(e.cx, f.cx) || !near(e.cy, f.cy)) return false;
+        if (near(std::fabs(e.a), std::fabs(e.b)) && near(std::fabs(f.a), std::fabs(f.b)))
+            return near(std::fabs(e.a), std::fabs(f.a));  // circles: any turn of the axes
+        return near(std::fabs(e.a), std::fabs(f.a)) && near(std::fabs(e.b), std::fabs(f.b)) &&
+               std::fabs(std::remainder(e.rot - f.rot, kTwoPi / 2)) < 1e-12;
+    }
+
+    // Arcs of one circle (or ellipse) that overlap meet all along: each one's
+    // split points within the other's span split it too, so that their edges
+    // come out the same and become one.
+    bool ShareSplitsOnOneCurve() {
+        std::vector<int> arcs;
+        for (int k = 0; k < int(pieces_.size()); ++k)
+            if (pieces_[size_t(k)].c.curved) arcs.push_back(k);
+        for (size_t i = 0; i < arcs.size(); ++i)
+            for (size_t j = 0; j < arcs.size(); ++j) {
+                if (i == j) continue;
+                Piece &p = pieces_[size_t(arcs[i])], &q = pieces_[size_t(arcs[j])];
+                if (!SameCurve(p.c.arc, q.c.arc)) continue;
+                const std::vector<Split> theirs = q.splits;
+                for (const Split& sp : theirs) {
+                    double u;
+                    if (NearestOnArc(p, points_[sp.point], join_, u) &&
+                        !AddSplit(arcs[i], u, sp.point))
+                        return false;
+                }
+            }
         return true;
     }
 
@@ -504,7 +568,10 @@ private:
         double gx, gy, gk, hx, hy, hk;
         Leaving(g, gx, gy, gk);
         Leaving(h, hx, hy, hk);
-        auto half = [](double x, double y) { return y > 0 || (y == 0 && x > 0) ? 0 : 1; };
+        // A tangent within rounding of +x counts as +x: the order starts there.
+        auto half = [](double x, double y) {
+            return y > 1e-12 || (std::fabs(y) <= 1e-12 && x > 0) ? 0 : 1;
+        };
         const bool straight = !PieceOf(g).c.curved && !PieceOf(h).c.curved;
         if (straight) {
             const T1paField &n = points_[Origin(g)], &a = points_[Target(g)],
@@ -541,7 +608,7 @@ private:
             for (int h : list) {
                 double x, y, k;
                 Leaving(h, x, y, k);
-                double a = std::atan2(y, x);
+                double a = std::fabs(y) <= 1e-12 && x > 0 ? 0 : std::atan2(y, x);
                 if (a < 0) a += kTwoPi;
                 keyed.push_back({a, h});
             }
@@ -632,7 +699,8 @@ private:
         BoxIndex index(boxes, 0);
         std::vector<std::pair<int, int>> groups(outline.begin(), outline.end());
         std::sort(groups.begin(), groups.end());
-        for (const auto& [component, k] : groups) {
+        for (const auto& group : groups) {
+            const int component = group.first, k = group.second;
             const Face& o = faces_[size_t(k)];
             int inner = -1;
             index.Query(o.box, [&](int id) {

@@ -28,7 +28,7 @@ struct Enclosed {
 };
 
 // The most meeting points an arrangement is built for.
-constexpr size_t kMostMeetingPoints = 4'000'000;
+constexpr size_t kMostMeetingPoints = 1'000'000;
 
 // `pieces`: straight pieces (a to b) and arcs (a and b their ends, a whole
 // circle or ellipse with a = b), already at the drawing scale. Ends and

@@ -148,10 +148,7 @@ def inputs(quick):
 
 
 def run(exe, work, mode, data, variant):
-    os.makedirs(work, exist_ok=True)
     target = os.path.join(work, "mivo")
-    if not os.path.exists(target):
-        shutil.copy2(exe, target)
     for name, text in (("mivo.dat", variant[0]), ("mivo.tbl", variant[1])):
         path = os.path.join(work, name)
         if text is None:
@@ -191,6 +188,14 @@ def main():
         old = run(args.old, base + "-old", mode, data, variants[v])
         new = run(args.new, base + "-new", mode, data, variants[v])
         return name, v, old, new
+
+    # Every folder's copies made before any runs: a copy still open for
+    # writing in one thread would be inherited by another's child, and the
+    # program could not be started ("text file busy").
+    for slot in range(4 * args.jobs):
+        for tag, exe in (("-old", args.old), ("-new", args.new)):
+            os.makedirs(os.path.join(root, str(slot)) + tag, exist_ok=True)
+            shutil.copy2(exe, os.path.join(os.path.join(root, str(slot)) + tag, "mivo"))
 
     differ = 0
     slots = {}

@@ -195,7 +195,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const double s = drawing.ratio;
     std::vector<Boundary> figures;
     if (st.table.figures == Figures::kEveryClosed) {
-        figures = ChainFigures(jg, drawing);
+        const Selection sel = SelectedPieces(jg, drawing);
+        const SetAside aside = BoundingNothing(jg, sel, EnclosedAreas(sel.pieces, sel.join));
+        figures = ChainFigures(jg, drawing, nullptr, &aside);
     } else {
         figures.resize(1);
         CHECK(ChainFigure(jg, drawing, figures[0]) == Chain::kClosed);
