@@ -555,7 +555,6 @@ SetAside BoundingNothing(const TJGdata& jg, const Selection& sel, const Enclosed
     return aside;
 }
 
-
 namespace {
 
 bool Holds(const SetAside& s, const std::pair<int, int>& record) {
