@@ -92,7 +92,8 @@ std::vector<T1paField> AreaTextPlaces(const TJGdata& jg, const std::vector<Measu
         auto box = [&](const T1paField& p) { return Box{p.x, p.y, p.x + size.x1, p.y + size.y1}; };
         T1paField at;
         at.x = m.cx, at.y = m.cy;
-        if (!m.rings.empty() && (SignedBoundaryDistance(m.rings, at) <= 0 || overlaps(box(at)))) {
+        const bool inside = !m.rings.empty() && SignedBoundaryDistance(m.rings, at) > 0;
+        if (!m.rings.empty() && (!inside || overlaps(box(at)))) {
             // The text centred on the pole: its lower left corner half its box off.
             auto corner = [&](const T1paField& p) {
                 T1paField q;
@@ -100,8 +101,11 @@ std::vector<T1paField> AreaTextPlaces(const TJGdata& jg, const std::vector<Measu
                 return q;
             };
             const double precision = HostTextHeight(jg, scale) / 8;
-            at = corner(PoleOfInaccessibility(
-                m.rings, precision, [&](const T1paField& p) { return !overlaps(box(corner(p))); }));
+            const Pole pole = PoleOfInaccessibility(
+                m.rings, precision, [&](const T1paField& p) { return !overlaps(box(corner(p))); });
+            // Where no place is clear (texts wider than the rooms), a centroid
+            // inside its own area keeps the text.
+            if (pole.accepted || !inside) at = corner(pole.point);
         }
         places.push_back(at);
         cells(box(at), [&](uint64_t key) { taken[key].push_back(box(at)); });

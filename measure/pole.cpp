@@ -31,14 +31,14 @@ struct Cell {
 
 }  // namespace
 
-T1paField PoleOfInaccessibility(const std::vector<std::vector<T1paField>>& rings, double precision,
-                                const std::function<bool(const T1paField&)>& accept) {
+Pole PoleOfInaccessibility(const std::vector<std::vector<T1paField>>& rings, double precision,
+                           const std::function<bool(const T1paField&)>& accept) {
     Box box = kEmptyBox;
     if (!rings.empty())
         for (const T1paField& p : rings[0]) box = Grown(box, p);
     const double w = box.x1 - box.x0, h = box.y1 - box.y0, side = std::min(w, h);
-    if (rings.empty() || rings[0].empty()) return {};
-    if (!(side > 0) || !std::isfinite(side)) return rings[0][0];
+    if (rings.empty() || rings[0].empty()) return {{}, false};
+    if (!(side > 0) || !std::isfinite(side)) return {rings[0][0], !accept || accept(rings[0][0])};
     auto make = [&](double x, double y, double half) {
         Cell cell;
         cell.c.x = x, cell.c.y = y;
@@ -56,7 +56,7 @@ T1paField PoleOfInaccessibility(const std::vector<std::vector<T1paField>>& rings
     Cell best = make(box.x0 + w / 2, box.y0 + h / 2, 0), any = best;
     bool found = best.accepted;
     // A bound on the work: a label needs no finer place than this gives.
-    for (int steps = 0; !queue.empty() && steps < 400; ++steps) {
+    for (int steps = 0; !queue.empty() && steps < 160; ++steps) {
         const Cell cell = queue.top();
         queue.pop();
         if (cell.d > any.d) any = cell;
@@ -66,5 +66,5 @@ T1paField PoleOfInaccessibility(const std::vector<std::vector<T1paField>>& rings
         for (double dx : {-q, q})
             for (double dy : {-q, q}) queue.push(make(cell.c.x + dx, cell.c.y + dy, q));
     }
-    return found ? best.c : any.c;
+    return {found ? best.c : any.c, found};
 }

@@ -13,9 +13,13 @@
 // polylabel finds it: square cells, the most promising first, until no cell
 // can hold a point farther from the boundary by more than `precision`. Only
 // points that `accept` takes are chosen (every point when it is empty); when
-// it takes none, the pole regardless.
-T1paField PoleOfInaccessibility(const std::vector<std::vector<T1paField>>& rings, double precision,
-                                const std::function<bool(const T1paField&)>& accept = {});
+// it takes none, the pole regardless, and `accepted` says so.
+struct Pole {
+    T1paField point;
+    bool accepted = true;
+};
+Pole PoleOfInaccessibility(const std::vector<std::vector<T1paField>>& rings, double precision,
+                           const std::function<bool(const T1paField&)>& accept = {});
 
 // The signed distance from p to the rings' boundary: positive inside.
 double SignedBoundaryDistance(const std::vector<std::vector<T1paField>>& rings, const T1paField& p);
