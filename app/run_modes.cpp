@@ -93,19 +93,34 @@ std::vector<T1paField> AreaTextPlaces(const TJGdata& jg, const std::vector<Measu
         T1paField at;
         at.x = m.cx, at.y = m.cy;
         const bool inside = !m.rings.empty() && SignedBoundaryDistance(m.rings, at) > 0;
-        if (!m.rings.empty() && (!inside || overlaps(box(at)))) {
-            // The text centred on the pole: its lower left corner half its box off.
-            auto corner = [&](const T1paField& p) {
-                T1paField q;
-                q.x = p.x - size.x1 / 2, q.y = p.y - size.y1 / 2;
-                return q;
-            };
-            const double precision = HostTextHeight(jg, scale) / 8;
-            const Pole pole = PoleOfInaccessibility(
-                m.rings, precision, [&](const T1paField& p) { return !overlaps(box(corner(p))); });
-            // Where no place is clear (texts wider than the rooms), a centroid
-            // inside its own area keeps the text.
-            if (pole.accepted || !inside) at = corner(pole.point);
+        // The text centred on a point: its lower left corner half its box off.
+        auto corner = [&](const T1paField& p) {
+            T1paField q;
+            q.x = p.x - size.x1 / 2, q.y = p.y - size.y1 / 2;
+            return q;
+        };
+        auto clear = [&](const T1paField& p) { return !overlaps(box(corner(p))); };
+        if (inside && overlaps(box(at))) {
+            // Beside the centroid first: centred on it, or a line or two above
+            // or below, inside the area.
+            bool placed = false;
+            for (double lines : {0.0, 1.0, -1.0, 2.0, -2.0}) {
+                T1paField p;
+                p.x = m.cx, p.y = m.cy + lines * 1.5 * size.y1;
+                if (SignedBoundaryDistance(m.rings, p) > 0 && clear(p)) {
+                    at = corner(p), placed = true;
+                    break;
+                }
+            }
+            if (!placed) {
+                const Pole pole =
+                    PoleOfInaccessibility(m.rings, HostTextHeight(jg, scale) / 8, clear);
+                // Where no place is clear (texts wider than the rooms), the
+                // centroid inside its own area keeps the text.
+                if (pole.accepted) at = corner(pole.point);
+            }
+        } else if (!inside && !m.rings.empty()) {
+            at = corner(PoleOfInaccessibility(m.rings, HostTextHeight(jg, scale) / 8, clear).point);
         }
         places.push_back(at);
         cells(box(at), [&](uint64_t key) { taken[key].push_back(box(at)); });

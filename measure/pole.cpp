@@ -10,15 +10,16 @@
 double SignedBoundaryDistance(const std::vector<std::vector<T1paField>>& rings,
                               const T1paField& p) {
     bool inside = false;
-    double nearest = HUGE_VAL;
+    double nearest = HUGE_VAL;  // squared
     for (const auto& ring : rings)
         for (size_t i = 0; i + 1 < ring.size(); ++i) {
             const T1paField &a = ring[i], &b = ring[i + 1];
             if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y))
                 inside = !inside;
-            nearest = std::min(nearest, PointSegmentDistance(p, a, b));
+            const Offset e = SegmentOffset(p, a, b);
+            nearest = std::min(nearest, e.x * e.x + e.y * e.y);
         }
-    return inside ? nearest : -nearest;
+    return inside ? std::sqrt(nearest) : -std::sqrt(nearest);
 }
 
 namespace {
