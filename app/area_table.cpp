@@ -271,7 +271,7 @@ constexpr double kRowHeight = 2.0;  // in text heights
 // Every number the table rounds lies within the exact arithmetic's range.
 bool WithinTableLimit(const Measurement& m) {
     auto in = [](double v) { return std::fabs(v) < kTableLimitMm; };
-    for (const auto& p : m.ring)
+    for (const auto& p : m.Ring())
         if (!in(p.x) || !in(p.y)) return false;
     for (const auto& seg : m.segments) {
         const Box b = CurveBox(ArcCurve(seg.arc, seg.from, seg.to));
@@ -294,14 +294,14 @@ namespace {
 // holes or several regions, each ring on its own, outer ones turned
 // counter-clockwise and holes clockwise.
 std::vector<std::vector<T1paField>> TableRings(std::span<const Measurement> regions) {
-    if (regions.size() == 1 && !regions[0].HasHoles()) return {regions[0].ring};
+    if (regions.size() == 1 && !regions[0].HasHoles()) return {regions[0].Ring()};
     std::vector<std::vector<T1paField>> rings;
     for (const auto& m : regions) {
         if (m.HasHoles()) {  // turned so already
             rings.insert(rings.end(), m.rings.begin(), m.rings.end());
-        } else if (!m.ring.empty()) {
-            rings.push_back(m.ring);
-            if (RingArea2(m.ring) < 0) std::reverse(rings.back().begin(), rings.back().end());
+        } else if (!m.Ring().empty()) {
+            rings.push_back(m.Ring());
+            if (RingArea2(m.Ring()) < 0) std::reverse(rings.back().begin(), rings.back().end());
         }
     }
     return rings;
@@ -312,7 +312,7 @@ std::vector<std::vector<T1paField>> TableRings(std::span<const Measurement> regi
 Box RegionsBox(std::span<const Measurement> regions) {
     Box box = kEmptyBox;
     for (const auto& m : regions) {
-        for (const auto& p : m.ring) box = Grown(box, p);
+        for (const auto& p : m.Ring()) box = Grown(box, p);
         for (const auto& seg : m.segments)
             box = Grown(box, CurveBox(ArcCurve(seg.arc, seg.from, seg.to)));
     }

@@ -139,8 +139,9 @@ void DrawRegion(TJGdata& jg, const DrawSettings& st, const Measurement& m, bool 
         jg.S_Col(st.col1, 1);
         jg.S_Ltp(st.ltp1, 1);
         jg.S_Wid(st.wid1);
-        for (size_t j = 0; j + 1 < m.ring.size(); ++j)
-            jg.S_Line(m.ring[j].x, m.ring[j].y, m.ring[j + 1].x, m.ring[j + 1].y);
+        const auto& ring = m.Ring();
+        for (size_t j = 0; j + 1 < ring.size(); ++j)
+            jg.S_Line(ring[j].x, ring[j].y, ring[j + 1].x, ring[j + 1].y);
     }
     if (!st.chk1) {
         jg.S_Col(st.col2, 1);

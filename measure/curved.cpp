@@ -322,14 +322,13 @@ Measured MeasureCurved(const Boundary& b, double s) {
         if (shape == Shape::kCrossing) return Failed(MeasureFault::kSelfIntersecting);
         m.triangulation = Triangulate(ring, s, shape);
         m.centroids = TriangleCentroids(m.triangulation.triangles);
-        m.ring = std::move(ring);
-        m.rings = {m.ring};
+        m.rings.push_back(std::move(ring));
     }
 
     // The chord polygon's moments and the segments', about a point of the
     // figure so that far-off coordinates lose nothing.
     r.origin = edges[0].from;
-    r.total = RingMoments(m.ring, r.origin);
+    r.total = RingMoments(m.Ring(), r.origin);
     AddSegments(edges, r.origin, r.total, m.segments);
     MarkDrawnChords(m.segments, edges, tol);
     return r;

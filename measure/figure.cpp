@@ -42,8 +42,7 @@ Measurement MeasureStraight(const Boundary& b, double s) {
     if (!std::isfinite(m.area) || !std::isfinite(m.cx) || !std::isfinite(m.cy))
         m.fault = MeasureFault::kTooLarge;
     m.centroids = TriangleCentroids(t.triangles);
-    m.rings = {ring};
-    m.ring = std::move(ring);
+    m.rings.push_back(std::move(ring));
     return m;
 }
 

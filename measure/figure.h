@@ -61,11 +61,11 @@ struct Measurement {
     // runs as it was given. None when the chord polygon has fewer than three
     // corners (a circle).
     std::vector<std::vector<T1paField>> rings;
-    // The ring that was divided into triangles: the outer one, or with holes
-    // every ring joined into one by the bridges, which are dividing lines too.
-    std::vector<T1paField> ring;
-    std::vector<T2pField> bridges;     // from the outer ring's vertex to the hole's
-    Triangulation triangulation;       // of the ring
+    // With holes: every ring joined into one by the bridges, which are
+    // dividing lines too (from the outer ring's vertex to the hole's).
+    std::vector<T1paField> bridged;
+    std::vector<T2pField> bridges;
+    Triangulation triangulation;       // of Ring()
     std::vector<T1paField> centroids;  // of the triangles
     std::vector<ArcSegment> segments;  // in the boundary's order, the outer ring's first
     // Triangles that cover the region exactly, when they were asked for: the
@@ -75,6 +75,12 @@ struct Measurement {
     double area = 0, cx = 0, cy = 0;
 
     bool HasHoles() const { return rings.size() > 1; }
+    // The ring that was divided into triangles: the bridged one, or the
+    // outer ring alone (none for a circle).
+    const std::vector<T1paField>& Ring() const {
+        static const std::vector<T1paField> none;
+        return !bridged.empty() ? bridged : rings.empty() ? none : rings[0];
+    }
 };
 
 // How far the filling's outer edges may stray from an arc: 0.05 mm on paper.

@@ -181,8 +181,8 @@ Measured MeasureWithHoles(Rings rings, double s, double tol) {
         if (k > 0) holes.push_back(std::move(ring));
         r.divided.push_back(ToBoundary(rings[k]));
     }
-    m.ring = BridgeHoles(m.rings[0], holes, &m.bridges);
-    m.triangulation = Triangulate(m.ring, s);
+    m.bridged = BridgeHoles(m.rings[0], holes, &m.bridges);
+    m.triangulation = Triangulate(m.bridged, s);
     m.centroids = TriangleCentroids(m.triangulation.triangles);
 
     r.origin = m.rings[0][0];

@@ -176,7 +176,7 @@ TEST(AreaTable, RestRingGetsTheCoordinateTable) {
     TableSettings t;
     t.kind = 1;
     Measurement m;
-    m.ring = Ring({{0, 0}, {10000, 0}, {10000, 4000}, {0, 4000}});
+    m.rings = {Ring({{0, 0}, {10000, 0}, {10000, 4000}, {0, 4000}})};
     m.triangulation.triangles = {{0, 0, 10000, 0, 10000, 4000}};
     m.triangulation.rest = Ring({{0, 0}, {10000, 4000}, {0, 4000}});
     m.centroids.resize(1);
