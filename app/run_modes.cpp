@@ -70,8 +70,11 @@ std::vector<T1paField> AreaTextPlaces(const TJGdata& jg, const std::vector<Measu
     auto cells = [&](const Box& b, auto&& f) {
         const double x0 = std::floor(b.x0 / cell), x1 = std::floor(b.x1 / cell);
         const double y0 = std::floor(b.y0 / cell), y1 = std::floor(b.y1 / cell);
-        if (!(x1 - x0 < 4096 && y1 - y0 < 4096))
-            return f(uint64_t(0));  // a text too large for cells
+        // A text too large for cells, or too far out to count them: one cell for all such.
+        const double far = 0x1p52;
+        if (!(x1 - x0 < 4096 && y1 - y0 < 4096 && std::fabs(x0) < far && std::fabs(x1) < far &&
+              std::fabs(y0) < far && std::fabs(y1) < far))
+            return f(uint64_t(0));
         for (double x = x0; x <= x1; ++x)
             for (double y = y0; y <= y1; ++y)
                 f(uint64_t(int64_t(x)) * 0x9E3779B97F4A7C15ull ^ uint64_t(int64_t(y)));

@@ -197,3 +197,23 @@ TEST(Regions, CoordinateTableByRing) {
     EXPECT_NE(out.find("\"208.00m^u2"), std::string::npos);
     EXPECT_NE(out.find("\"8|"), std::string::npos);  // the hole's corners numbered on
 }
+
+// Area texts of an enormous or a vanishing size (a layer group's scale of
+// 1e290 or 1e-300): the texts' grid cells cannot be counted there, and the
+// placement still ends, with every area drawn or a message.
+TEST(Regions, AreaTextsOfAnySize) {
+    for (double scale : {1.0, 1e12, 1e290, 1e-300}) {
+        for (Figures figures : {Figures::kEveryClosed, Figures::kEveryArea}) {
+            TJGdata jg;
+            jg.ReadTempData(regions::HostRecords(regions::Selections()[0]));  // two lots
+            jg.LGrpScale.fill(scale);
+            jg.S_Init();
+            DrawSettings st;
+            st.table.figures = figures;
+            MeasureLines(jg, st);
+            const std::string out = BufferedLines(jg);
+            EXPECT_TRUE(out.find("mm^u2") != std::string::npos || out.rfind("h#", 0) == 0)
+                << scale << " " << out.substr(0, 80);
+        }
+    }
+}

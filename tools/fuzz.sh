@@ -30,8 +30,12 @@ for target in $targets; do
       -print_final_stats=1 "$work" "tests/fuzz/corpus/$target" 2>&1 |
     grep -E "stat::number_of_executed_units|stat::average_exec_per_sec|ERROR|SUMMARY|Done|crash-|leak" || true
   [ -n "${MIVO_FUZZ_KEEP:-}" ] || rm -rf "$work"
-  if ls crash-* leak-* timeout-* oom-* >/dev/null 2>&1; then
-    echo "$target found a failing input:"; ls crash-* leak-* timeout-* oom-* 2>/dev/null
-    exit 1
-  fi
+  # Any one kind of finding fails the run (ls with several patterns fails
+  # when one of them matches nothing, so each is looked for by itself).
+  for found in crash-* leak-* timeout-* oom-*; do
+    if [ -e "$found" ]; then
+      echo "$target found a failing input: $found"
+      exit 1
+    fi
+  done
 done
