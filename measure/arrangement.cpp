@@ -209,7 +209,7 @@ private:
         return ++meetings_ <= kMostMeetingPoints;
     }
 
-    // An end of piece `from` that lies on the straight piece j splits it.
+    // An end p (already the point `point`) that lies on the straight piece j splits it.
     bool EndOnStraight(const T1paField& p, int point, int j) {
         const Piece& q = pieces_[size_t(j)];
         if (PointSegmentDistance(p, q.c.a, q.c.b) > join_) return true;
