@@ -14,6 +14,9 @@ trap stop_wine EXIT
 tools/check-format.sh
 for preset in default asan windows; do
   cmake --preset "$preset"
+  # The wine prefix made once, before the parallel build lists the tests of
+  # several programs under wine at the same time.
+  if [ "$preset" = windows ]; then build/windows/wine-run.sh cmd.exe /c exit >/dev/null 2>&1 || true; fi
   cmake --build --preset "$preset" -j "$jobs"
   # Under wine a program now and then fails to start at all (no output, an
   # error exit) while another one brings its wineserver up: a Windows test
@@ -27,6 +30,9 @@ cmake --build --preset default --target docs
 # Warning-clean at -O3 and with clang too (built, not run again).
 for preset in release clang; do
   cmake --preset "$preset"
+  # The wine prefix made once, before the parallel build lists the tests of
+  # several programs under wine at the same time.
+  if [ "$preset" = windows ]; then build/windows/wine-run.sh cmd.exe /c exit >/dev/null 2>&1 || true; fi
   cmake --build --preset "$preset" -j "$jobs"
 done
 # A minute of fuzzing per target, in a build of its own.
