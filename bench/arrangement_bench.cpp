@@ -6,7 +6,10 @@
 // them (overshoots). Prints each median time, the ratio, the areas found and
 // mivo's peak memory.
 //
-//   arrangement_bench [--exe PATH] [--runs N]
+//   arrangement_bench [--exe PATH] [--runs N] [--save DIR]
+//
+// --save writes each plan's host file into DIR (grid.txt, generated.txt), to
+// profile mivo on it.
 #include <geos_c.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -165,9 +168,11 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--launch") == 0) return Launch(argv[2]);
     std::string exe = MIVO_EXE;
     int runs = 5;
+    std::string save;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--exe") == 0) exe = argv[i + 1];
         if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
+        if (std::strcmp(argv[i], "--save") == 0) save = argv[i + 1];
     }
     const std::string self = fs::canonical("/proc/self/exe").string();
     const fs::path folder =
@@ -185,6 +190,10 @@ int main(int argc, char** argv) {
                 "GEOS ms", "ratio", "areas", "peak MB");
     for (const auto& [name, segments] : plans) {
         const std::string input = HostFile(segments);
+        if (!save.empty())
+            std::ofstream(fs::path(save) / (name == "generated plan" ? "generated.txt" : "grid.txt"),
+                          std::ios::binary)
+                << input;
         std::vector<double> mivo, geos;
         Run m, g;
         for (int k = 0; k < runs; ++k) {

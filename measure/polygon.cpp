@@ -265,10 +265,24 @@ bool EdgesConflict(const T1paField& a, const T1paField& b, const T1paField& c, c
 
 }  // namespace
 
+// Up to this many edges, testing every pair costs less than the indexes.
+constexpr int kFewEdges = 12;
+
 Shape ShapeOf(std::span<const T1paField> ring, double s) {
     const int k = int(ring.size());
     if (k < 5) return Shape::kSimple;  // a triangle has no pair of edges to test
     const double margin = SegmentFilterMargin(ring, s);
+    // A ring of a few edges, the common room: every pair, with no index to build.
+    if (k <= kFewEdges + 1) {
+        for (int i = 0; i <= k - 3; ++i)
+            for (int j = i + 2; j <= k - 2; ++j) {
+                if (i == 0 && j == k - 2) continue;  // first and last edge share the closing vertex
+                if (EdgesConflict(ring[size_t(i)], ring[size_t(i + 1)], ring[size_t(j)],
+                                  ring[size_t(j + 1)], s, margin))
+                    return Shape::kCrossing;
+            }
+        return Shape::kSimple;
+    }
     // Edges the tests below find in conflict come within the margin of each
     // other, or within the reach of rounding on an intersection point (see
     // SegmentGrid); a ring whose edges all keep well beyond that is simple.

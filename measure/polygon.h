@@ -25,10 +25,11 @@ std::vector<T1paField> PreparePolygon(std::span<const T1paField> src, double s);
 // reach (clear), which lets the triangulation skip that check.
 enum class Shape { kUnknown, kCrossing, kSimple, kClear };
 
-// kCrossing, kSimple or kClear for a closed ring. A ring that keeps clear is
-// judged by a sweep in O(k log k); one that comes near itself by testing the
-// edges that come near each other: O(k log k) for ordinary rings, the same
-// verdict as testing every pair.
+// kCrossing, kSimple or kClear for a closed ring. A ring of a few edges is
+// judged by testing every pair (never kClear); a larger one that keeps clear
+// by a sweep in O(k log k); one that comes near itself by testing the edges
+// that come near each other: O(k log k) for ordinary rings, the same verdict
+// as testing every pair.
 Shape ShapeOf(std::span<const T1paField> ring, double s);
 // True when no two non-adjacent edges of the ring cross, touch or overlap.
 inline bool IsSimplePolygon(std::span<const T1paField> ring, double s) {

@@ -1,11 +1,13 @@
 #include "measure/triangulate.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <queue>
+#include <span>
 #include <utility>
 
 #include "measure/ear_rule.h"
@@ -49,6 +51,42 @@ double AreaSumError(int m, double w, double h) {
     // small are always summed.
     return 2 * gamma * 2 * std::max(m - 2, 0) * w * h + 1e-290;
 }
+
+// Whether an edge conflicts with a dividing line, as EdgeBlocksDiagonal
+// decides it, with the cheap answers first: edges whose boxes keep apart, or
+// that keep to one side of the line, never do.
+struct DividingLineTest {
+    double s, margin, extent;
+
+    bool operator()(const T1paField& e0, const T1paField& e1, const T1paField& p,
+                    const T1paField& q) const {
+        if (SegmentsApart(e0, e1, p, q, margin)) return false;
+        if (OneSide(e0, e1, p, q)) return false;
+        // An edge that ends at p or q meets the line there, unless the two
+        // are parallel: EdgeBlocksDiagonal lets it pass.
+        const bool touches =
+            Coincide(e0, p, s) || Coincide(e0, q, s) || Coincide(e1, p, s) || Coincide(e1, q, s);
+        if (touches && !LinesParallel(p.x, p.y, q.x, q.y, e0.x, e0.y, e1.x, e1.y)) return false;
+        return EdgeBlocksDiagonal(e0, e1, p, q, s);
+    }
+
+    // The edge a-b keeps to one side of the line p-q, farther from it than
+    // rounding can move the point where two lines meet (see SegmentGrid): it
+    // can neither cross the line p-q nor lie on it. Segments within TOL of
+    // vertical are left to the full test, which takes a short one for the
+    // vertical line through it.
+    bool OneSide(const T1paField& a, const T1paField& b, const T1paField& p,
+                 const T1paField& q) const {
+        const double dx = q.x - p.x, dy = q.y - p.y;
+        if (!(std::fabs(dx) > TOL && std::fabs(b.x - a.x) > TOL)) return false;
+        const double ca = dx * (a.y - p.y) - dy * (a.x - p.x);
+        const double cb = dx * (b.y - p.y) - dy * (b.x - p.x);
+        const double reach = std::max({margin, IntersectionReach(dx, dy, extent),
+                                       IntersectionReach(b.x - a.x, b.y - a.y, extent)});
+        const double clear = 4 * reach * std::sqrt(dx * dx + dy * dy);
+        return (ca > clear && cb > clear) || (ca < -clear && cb < -clear);
+    }
+};
 
 // The triangle a-b-c widened by d (a segment, when c is b): which points and
 // which boxes lie in it, or near enough. Points: a superset of those within d,
@@ -270,6 +308,7 @@ public:
             extent_ = std::max({extent_, std::fabs(X(v)), std::fabs(Y(v))});
         }
         w_ = x1 - x0, h_ = y1 - y0;
+        conflict_ = {s_, margin_, extent_};
         area_ = RingArea2();
         areaError_ = AreaSumError(alive_, w_, h_);
         if (shape >= Shape::kSimple && StartPointsMode(shape == Shape::kClear)) {
@@ -320,33 +359,7 @@ private:
     bool Alive(int v) const { return member_[size_t(v)] != kDead; }
 
     bool Blocks(int e0, int e1, int v) const {
-        const T1paField& p = P(prev_[size_t(v)]);
-        const T1paField& q = P(next_[size_t(v)]);
-        if (SegmentsApart(P(e0), P(e1), p, q, margin_)) return false;
-        if (OneSide(P(e0), P(e1), p, q)) return false;
-        // An edge that ends at p or q meets the line there, unless the two
-        // are parallel: EdgeBlocksDiagonal lets it pass.
-        const bool touches = Coincide(P(e0), p, s_) || Coincide(P(e0), q, s_) ||
-                             Coincide(P(e1), p, s_) || Coincide(P(e1), q, s_);
-        if (touches && !LinesParallel(p.x, p.y, q.x, q.y, X(e0), Y(e0), X(e1), Y(e1))) return false;
-        return EdgeBlocksDiagonal(P(e0), P(e1), p, q, s_);
-    }
-
-    // The edge a-b keeps to one side of the line p-q, farther from it than
-    // rounding can move the point where two lines meet (see SegmentGrid): it
-    // can neither cross the line p-q nor lie on it. Segments within TOL of
-    // vertical are left to the full test, which takes a short one for the
-    // vertical line through it.
-    bool OneSide(const T1paField& a, const T1paField& b, const T1paField& p,
-                 const T1paField& q) const {
-        const double dx = q.x - p.x, dy = q.y - p.y;
-        if (!(std::fabs(dx) > TOL && std::fabs(b.x - a.x) > TOL)) return false;
-        const double ca = dx * (a.y - p.y) - dy * (a.x - p.x);
-        const double cb = dx * (b.y - p.y) - dy * (b.x - p.x);
-        const double reach = std::max({margin_, IntersectionReach(dx, dy, extent_),
-                                       IntersectionReach(b.x - a.x, b.y - a.y, extent_)});
-        const double clear = 4 * reach * std::sqrt(dx * dx + dy * dy);
-        return (ca > clear && cb > clear) || (ca < -clear && cb < -clear);
+        return conflict_(P(e0), P(e1), P(prev_[size_t(v)]), P(next_[size_t(v)]));
     }
 
     // An edge a-b whose meeting points with other lines rounding may move
@@ -728,6 +741,7 @@ private:
     int n_ = 0, alive_ = 0, first_ = 0;
     std::vector<T1paField> pts_;
     double margin_ = 0, extent_ = 0;
+    DividingLineTest conflict_{};
     std::vector<int> prev_, next_;
     std::vector<double> angle_, area2_;
     std::vector<char> angleOk_;
@@ -760,9 +774,123 @@ private:
     std::optional<SegmentGrid> diagonals_;  // grid mode: v's dividing line, filed under v
 };
 
+// A ring of a few vertices, the common room: the full scan itself, on the
+// stack. Each pass cuts the valid ear of smallest (angle, index), judged
+// against the ring's area summed anew, as EarCutter's sets choose it; each
+// vertex keeps its count of conflicting edges from pass to pass.
+class SmallEarCutter {
+public:
+    static constexpr int kMost = 12;  // vertices; beyond that EarCutter's indexes pay
+
+    SmallEarCutter(const std::vector<T1paField>& ring, int k, double s)
+        : s_(s), n_(std::clamp(k - 1, 0, kMost)) {
+        double extent = 0;
+        for (int v = 0; v < n_; ++v) {
+            pts_[size_t(v)] = ring[size_t(v)];
+            prev_[size_t(v)] = (v + n_ - 1) % n_;
+            next_[size_t(v)] = (v + 1) % n_;
+            extent = std::max({extent, std::fabs(X(v)), std::fabs(Y(v))});
+        }
+        alive_ = n_;
+        if (n_ <= 3) return;
+        conflict_ = {s, SegmentFilterMargin(std::span(pts_).first(size_t(n_)), s), extent};
+        for (int v = 0; v < n_; ++v) RateVertex(v);
+    }
+
+    Triangulation TriangulateRing() {
+        Triangulation t;
+        t.lines.reserve(size_t(std::max(alive_ - 3, 0)));
+        t.triangles.reserve(size_t(std::max(alive_ - 2, 0)));
+        while (alive_ > 3) {
+            if (!CutEar(t)) {
+                int v = first_;
+                do {
+                    t.rest.push_back(P(v));
+                    v = next_[size_t(v)];
+                } while (v != first_);
+                t.rest.push_back(t.rest[0]);
+                return t;
+            }
+        }
+        if (alive_ == 3) {
+            int a = first_, b = next_[size_t(a)], c = next_[size_t(b)];
+            t.triangles.push_back(T3pField{X(a), Y(a), X(b), Y(b), X(c), Y(c)});
+        }
+        return t;
+    }
+
+private:
+    double X(int v) const { return pts_[size_t(v)].x; }
+    double Y(int v) const { return pts_[size_t(v)].y; }
+    const T1paField& P(int v) const { return pts_[size_t(v)]; }
+
+    bool Blocks(int e0, int e1, int v) const {
+        return conflict_(P(e0), P(e1), P(prev_[size_t(v)]), P(next_[size_t(v)]));
+    }
+
+    void RateVertex(int v) {
+        const T1paField &p = P(prev_[size_t(v)]), &n = P(next_[size_t(v)]), &c = P(v);
+        angleOk_[size_t(v)] =
+            AngleBetweenDeg(p.x - c.x, p.y - c.y, n.x - c.x, n.y - c.y, angle_[size_t(v)]);
+        area2_[size_t(v)] = EarArea2(p, c, n);
+        int count = 0, e = first_;
+        do {
+            count += Blocks(e, next_[size_t(e)], v);
+            e = next_[size_t(e)];
+        } while (e != first_);
+        blocks_[size_t(v)] = count;
+    }
+
+    bool CutEar(Triangulation& t) {
+        double S = 0;
+        const double ox = X(first_), oy = Y(first_);
+        for (int a = next_[size_t(first_)]; next_[size_t(a)] != first_; a = next_[size_t(a)]) {
+            const int b = next_[size_t(a)];
+            S += Cross2(ox, oy, X(a), Y(a), X(b), Y(b));
+        }
+        int b = -1;
+        double minimum = 360;
+        int v = first_;
+        do {
+            const double a = std::fabs(angle_[size_t(v)]);
+            if (angleOk_[size_t(v)] && blocks_[size_t(v)] == 0 && a > TOL && a < minimum &&
+                EarAreaTest(area2_[size_t(v)], S, s_))
+                b = v, minimum = a;
+            v = next_[size_t(v)];
+        } while (v != first_);
+        if (b < 0) return false;
+
+        const int p = prev_[size_t(b)], n = next_[size_t(b)];
+        t.lines.push_back(T2pField{X(p), Y(p), X(n), Y(n), 0});
+        t.triangles.push_back(T3pField{X(p), Y(p), X(b), Y(b), X(n), Y(n)});
+        // Edges p-b and b-n give way to p-n: the other counts change by that.
+        for (v = next_[size_t(n)]; v != p; v = next_[size_t(v)])
+            blocks_[size_t(v)] += Blocks(p, n, v) - Blocks(p, b, v) - Blocks(b, n, v);
+        next_[size_t(p)] = n;
+        prev_[size_t(n)] = p;
+        if (first_ == b) first_ = n;  // the lowest index left: the ring's start
+        --alive_;
+        if (alive_ > 3) {
+            RateVertex(p);
+            RateVertex(n);
+        }
+        return true;
+    }
+
+    double s_;
+    int n_ = 0, alive_ = 0, first_ = 0;
+    DividingLineTest conflict_{};
+    std::array<T1paField, kMost> pts_{};
+    std::array<int, kMost> prev_{}, next_{}, blocks_{};
+    std::array<double, kMost> angle_{}, area2_{};
+    std::array<bool, kMost> angleOk_{};
+};
+
 }  // namespace
 
 Triangulation Triangulate(const std::vector<T1paField>& ring, double s, Shape shape) {
+    if (int(ring.size()) - 1 <= SmallEarCutter::kMost)
+        return SmallEarCutter(ring, int(ring.size()), s).TriangulateRing();
     EarCutter cutter(ring, int(ring.size()), s, shape);
     return cutter.TriangulateRing();
 }

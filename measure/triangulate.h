@@ -8,7 +8,7 @@
 // vertex keeps its count of conflicting edges and its triangle between passes,
 // the valid ears wait in order, and only what lies near a cut is rated again:
 // O(k log k) for ordinary rings, the same cuts as rating every vertex in
-// every pass.
+// every pass. A ring of a few vertices is scanned in full, pass by pass.
 #pragma once
 
 #include <vector>
