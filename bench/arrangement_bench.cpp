@@ -191,8 +191,9 @@ int main(int argc, char** argv) {
     for (const auto& [name, segments] : plans) {
         const std::string input = HostFile(segments);
         if (!save.empty())
-            std::ofstream(fs::path(save) / (name == "generated plan" ? "generated.txt" : "grid.txt"),
-                          std::ios::binary)
+            std::ofstream(
+                fs::path(save) / (name == "generated plan" ? "generated.txt" : "grid.txt"),
+                std::ios::binary)
                 << input;
         std::vector<double> mivo, geos;
         Run m, g;
