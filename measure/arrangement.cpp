@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numeric>
+#include <span>
 #include <unordered_map>
 
 #include "measure/box_index.h"
@@ -16,6 +17,58 @@
 
 namespace {
 
+// ---- Chains filed by key --------------------------------------------------------------
+
+// The head of a chain for each key, by open addressing: the points of a cell,
+// the edges between two points, each chained through an array of its own,
+// with no allocation per key.
+class ChainHeads {
+public:
+    // The head filed under `key`, or -1.
+    int Head(uint64_t key) const {
+        if (heads_.empty()) return -1;
+        for (size_t i = Slot(key);; i = (i + 1) & mask_) {
+            if (heads_[i] < 0) return -1;
+            if (keys_[i] == key) return heads_[i];
+        }
+    }
+    // Files `head` (>= 0) under `key`, in place of the one before.
+    void Set(uint64_t key, int head) {
+        if (2 * (used_ + 1) > heads_.size()) Grow();
+        for (size_t i = Slot(key);; i = (i + 1) & mask_) {
+            if (heads_[i] < 0) {
+                keys_[i] = key, heads_[i] = head, ++used_;
+                return;
+            }
+            if (keys_[i] == key) {
+                heads_[i] = head;
+                return;
+            }
+        }
+    }
+
+private:
+    size_t Slot(uint64_t key) const { return size_t((key * 0x9E3779B97F4A7C15ull) >> shift_); }
+    void Grow() {
+        const std::vector<uint64_t> keys = std::move(keys_);
+        const std::vector<int> heads = std::move(heads_);
+        const size_t n = std::max<size_t>(64, 2 * heads.size());
+        keys_.assign(n, 0);
+        heads_.assign(n, -1);
+        mask_ = n - 1;
+        shift_ = 64;
+        for (size_t k = n; k > 1; k /= 2) --shift_;
+        used_ = 0;
+        for (size_t i = 0; i < heads.size(); ++i)
+            if (heads[i] >= 0) Set(keys[i], heads[i]);
+    }
+
+    std::vector<uint64_t> keys_;
+    std::vector<int> heads_;  // -1: a free slot
+    size_t mask_ = 0, used_ = 0;
+    int shift_ = 64;
+};
+
 // ---- Points within the join tolerance are one ----------------------------------------
 
 // The points so far, filed in square cells at least a few tolerances wide (and
@@ -26,26 +79,27 @@ public:
     Points(double join, double extent)
         : join_(join), cell_(std::max({4 * join, extent * 0x1p-40, 1e-300})) {}
 
-    // The nearest point within `join` on both axes, or p as a new one.
+    // The nearest point within `join` on both axes (the first one on a tie),
+    // or p as a new one.
     int FindOrAdd(const T1paField& p) {
         const int64_t cx = Cell(p.x), cy = Cell(p.y);
         int best = -1;
         double bestDistance = HUGE_VAL;
         for (int64_t x = cx - 1; x <= cx + 1; ++x)
-            for (int64_t y = cy - 1; y <= cy + 1; ++y) {
-                const auto it = cells_.find(Key(x, y));
-                if (it == cells_.end()) continue;
-                for (int id : it->second) {
+            for (int64_t y = cy - 1; y <= cy + 1; ++y)
+                for (int id = cells_.Head(Key(x, y)); id >= 0; id = next_[size_t(id)]) {
                     const T1paField& q = points_[size_t(id)];
                     const double d = std::max(std::fabs(q.x - p.x), std::fabs(q.y - p.y));
                     if (d <= join_ && (d < bestDistance || (d == bestDistance && id < best)))
                         best = id, bestDistance = d;
                 }
-            }
         if (best >= 0) return best;
+        const int id = int(points_.size());
+        const uint64_t key = Key(cx, cy);
         points_.push_back(p);
-        cells_[Key(cx, cy)].push_back(int(points_.size()) - 1);
-        return int(points_.size()) - 1;
+        next_.push_back(cells_.Head(key));
+        cells_.Set(key, id);
+        return id;
     }
     const T1paField& operator[](int id) const { return points_[size_t(id)]; }
     size_t size() const { return points_.size(); }
@@ -61,8 +115,9 @@ private:
 
     double join_, cell_;
     std::vector<T1paField> points_;
-    // Cells whose keys collide share a list: the distance test sorts them out.
-    std::unordered_map<uint64_t, std::vector<int>> cells_;
+    // Cells whose keys collide share a chain: the distance test sorts them out.
+    ChainHeads cells_;
+    std::vector<int> next_;  // the point filed before this one in its cell
 };
 
 // ---- Pieces and where they are split ----------------------------------------------
@@ -188,9 +243,9 @@ private:
         double u0, u1;
         bool alive = true;
     };
+    // A face's half-edges and its ring, halves_ and rings_ from begin to end.
     struct Face {
-        std::vector<int> halves;
-        std::vector<Edge> ring;
+        int begin = 0, end = 0;
         double area2 = 0;
         Box box = kEmptyBox;
         int component = -1;
@@ -464,47 +519,63 @@ private:
 
     // Each piece cut at its splits; overlapping and repeated edges kept once.
     void BuildEdges() {
-        std::unordered_map<uint64_t, std::vector<int>> between;
         for (int i = 0; i < int(pieces_.size()); ++i) {
             auto& splits = pieces_[size_t(i)].splits;
-            std::stable_sort(splits.begin(), splits.end(),
-                             [](const Split& a, const Split& b) { return a.u < b.u; });
+            // Stable: splits at one place keep the order they were found in.
+            // A few by insertion, which needs no buffer.
+            auto before = [](const Split& x, const Split& y) { return x.u < y.u; };
+            if (splits.size() <= 32) {
+                for (size_t k = 1; k < splits.size(); ++k)
+                    for (size_t m = k; m > 0 && before(splits[m], splits[m - 1]); --m)
+                        std::swap(splits[m], splits[m - 1]);
+            } else {
+                std::stable_sort(splits.begin(), splits.end(), before);
+            }
             for (size_t k = 0; k + 1 < splits.size(); ++k) {
                 const Split &a = splits[k], &b = splits[k + 1];
                 if (a.point == b.point) continue;
-                AddEdge(i, a, b, between);
+                AddEdge(i, a, b);
             }
         }
     }
 
-    void AddEdge(int piece, const Split& a, const Split& b,
-                 std::unordered_map<uint64_t, std::vector<int>>& between) {
+    // An edge between the same two points as an earlier one, and near it at
+    // its middle, is that edge again: the first such edge stands for it.
+    void AddEdge(int piece, const Split& a, const Split& b) {
         const Piece& p = pieces_[size_t(piece)];
         const int lo = std::min(a.point, b.point), hi = std::max(a.point, b.point);
         const uint64_t key = uint64_t(uint32_t(lo)) << 32 | uint32_t(hi);
-        auto& same = between[key];
         const T1paField mid = At(p, (a.u + b.u) / 2);
-        for (int e : same) {
+        int same = -1;
+        for (int e = between_.Head(key); e >= 0; e = sameBefore_[size_t(e)]) {
             const EdgeRec& o = edges_[size_t(e)];
             const T1paField om = At(pieces_[size_t(o.piece)], (o.u0 + o.u1) / 2);
-            if (std::max(std::fabs(om.x - mid.x), std::fabs(om.y - mid.y)) <= 4 * join_) {
-                aliases_.push_back({piece, e});  // the same edge again: it bounds what e bounds
-                return;
-            }
+            if (std::max(std::fabs(om.x - mid.x), std::fabs(om.y - mid.y)) <= 4 * join_) same = e;
         }
-        same.push_back(int(edges_.size()));
+        if (same >= 0) {
+            aliases_.push_back({piece, same});  // it bounds what `same` bounds
+            return;
+        }
+        sameBefore_.push_back(between_.Head(key));
+        between_.Set(key, int(edges_.size()));
         edges_.push_back({a.point, b.point, piece, a.u, b.u});
     }
 
     // Pieces that bound nothing: ends that no other edge meets, again and again.
     void DropDangling() {
         degree_.assign(points_.size(), 0);
-        std::vector<std::vector<int>> at(points_.size());
+        for (const EdgeRec& r : edges_)
+            if (r.alive) ++degree_[size_t(r.from)], ++degree_[size_t(r.to)];
+        // The live edges at each point, in the order of the edges.
+        std::vector<int> start(points_.size() + 1, 0), at;
+        for (size_t v = 0; v < points_.size(); ++v) start[v + 1] = start[v] + degree_[v];
+        at.resize(size_t(start.back()));
+        std::vector<int> fill(start.begin(), start.end() - 1);
         for (int e = 0; e < int(edges_.size()); ++e) {
-            if (!edges_[size_t(e)].alive) continue;
-            ++degree_[size_t(edges_[size_t(e)].from)], ++degree_[size_t(edges_[size_t(e)].to)];
-            at[size_t(edges_[size_t(e)].from)].push_back(e);
-            at[size_t(edges_[size_t(e)].to)].push_back(e);
+            const EdgeRec& r = edges_[size_t(e)];
+            if (!r.alive) continue;
+            at[size_t(fill[size_t(r.from)]++)] = e;
+            at[size_t(fill[size_t(r.to)]++)] = e;
         }
         std::vector<int> loose;
         for (int v = 0; v < int(points_.size()); ++v)
@@ -512,8 +583,8 @@ private:
         while (!loose.empty()) {
             const int v = loose.back();
             loose.pop_back();
-            for (int e : at[size_t(v)]) {
-                EdgeRec& r = edges_[size_t(e)];
+            for (int k = start[size_t(v)]; k < start[size_t(v) + 1]; ++k) {
+                EdgeRec& r = edges_[size_t(at[size_t(k)])];
                 if (!r.alive) continue;
                 r.alive = false;
                 const int w = r.from == v ? r.to : r.from;
@@ -594,17 +665,26 @@ private:
     }
 
     void SortAroundPoints() {
-        around_.assign(points_.size(), {});
+        // The half-edges leaving each point, in the order of the edges.
+        aroundStart_.assign(points_.size() + 1, 0);
+        for (const EdgeRec& e : edges_)
+            if (e.alive) ++aroundStart_[size_t(e.from) + 1], ++aroundStart_[size_t(e.to) + 1];
+        for (size_t v = 0; v < points_.size(); ++v) aroundStart_[v + 1] += aroundStart_[v];
+        around_.resize(size_t(aroundStart_.back()));
+        std::vector<int> fill(aroundStart_.begin(), aroundStart_.end() - 1);
         for (int e = 0; e < int(edges_.size()); ++e) {
             if (!edges_[size_t(e)].alive) continue;
-            around_[size_t(edges_[size_t(e)].from)].push_back(2 * e);
-            around_[size_t(edges_[size_t(e)].to)].push_back(2 * e + 1);
+            around_[size_t(fill[size_t(edges_[size_t(e)].from)]++)] = 2 * e;
+            around_[size_t(fill[size_t(edges_[size_t(e)].to)]++)] = 2 * e + 1;
         }
         position_.assign(2 * edges_.size(), -1);
-        for (auto& list : around_) {
+        std::vector<std::pair<double, int>> keyed;
+        for (size_t v = 0; v < points_.size(); ++v) {
+            const std::span<int> list(around_.data() + aroundStart_[v],
+                                      size_t(aroundStart_[v + 1] - aroundStart_[v]));
             // A coarse order by angle first, then the exact tests among
             // neighbours: an insertion sort, which never leaves the list.
-            std::vector<std::pair<double, int>> keyed;
+            keyed.clear();
             for (int h : list) {
                 double x, y, k;
                 Leaving(h, x, y, k);
@@ -624,9 +704,9 @@ private:
     // The half-edge after h around the face on h's left.
     int Next(int h) const {
         const int twin = h ^ 1;
-        const auto& list = around_[size_t(Origin(twin))];
-        const int n = int(list.size());
-        return list[size_t((position_[size_t(twin)] + n - 1) % n)];
+        const int o = Origin(twin), first = aroundStart_[size_t(o)];
+        const int n = aroundStart_[size_t(o) + 1] - first;
+        return around_[size_t(first + (position_[size_t(twin)] + n - 1) % n)];
     }
 
     // ---- Faces --------------------------------------------------------------------------
@@ -634,7 +714,7 @@ private:
     bool DropBridges() {
         std::vector<int> faceOf(2 * edges_.size(), -1);
         for (int f = 0; f < int(faces_.size()); ++f)
-            for (int h : faces_[size_t(f)].halves) faceOf[size_t(h)] = f;
+            for (int h : Halves(faces_[size_t(f)])) faceOf[size_t(h)] = f;
         bool any = false;
         for (int e = 0; e < int(edges_.size()); ++e)
             if (edges_[size_t(e)].alive && faceOf[size_t(2 * e)] == faceOf[size_t(2 * e + 1)]) {
@@ -645,25 +725,37 @@ private:
         return any;
     }
 
+    std::span<const int> Halves(const Face& f) const {
+        return {halves_.data() + f.begin, size_t(f.end - f.begin)};
+    }
+    std::span<const Edge> Ring(const Face& f) const {
+        return {rings_.data() + f.begin, size_t(f.end - f.begin)};
+    }
+
     void WalkFaces() {
         faces_.clear();
+        halves_.clear();
+        rings_.clear();
         std::vector<char> seen(2 * edges_.size(), 0);
         for (int h = 0; h < int(2 * edges_.size()); ++h) {
             if (!edges_[size_t(h / 2)].alive || seen[size_t(h)]) continue;
             Face f;
+            f.begin = int(halves_.size());
             for (int g = h; !seen[size_t(g)]; g = Next(g)) {
                 seen[size_t(g)] = 1;
-                f.halves.push_back(g);
+                halves_.push_back(g);
                 Edge e;
                 e.from = points_[Origin(g)];
                 e.curved = PieceOf(g).c.curved;
                 if (e.curved) e.arc = ArcOf(g);
-                f.ring.push_back(e);
+                rings_.push_back(e);
             }
-            f.area2 = EdgeRingArea2(f.ring);
-            for (size_t i = 0; i < f.ring.size(); ++i)
-                f.box = Grown(f.box, CurveBox(EdgeCurve(f.ring, i)));
-            faces_.push_back(std::move(f));
+            f.end = int(halves_.size());
+            const std::span<const Edge> ring = Ring(f);
+            f.area2 = EdgeRingArea2(ring);
+            for (size_t i = 0; i < ring.size(); ++i)
+                f.box = Grown(f.box, CurveBox(EdgeCurve(ring, i)));
+            faces_.push_back(f);
         }
         // The faces of each connected group of edges.
         std::vector<int> parent(points_.size());
@@ -675,7 +767,7 @@ private:
         };
         for (const auto& e : edges_)
             if (e.alive) parent[size_t(find(e.from))] = find(e.to);
-        for (auto& f : faces_) f.component = find(Origin(f.halves[0]));
+        for (auto& f : faces_) f.component = find(Origin(halves_[size_t(f.begin)]));
     }
 
     void Regions(Enclosed& out) {
@@ -707,8 +799,8 @@ private:
                 const int f = bounded[size_t(id)];
                 const Face& face = faces_[size_t(f)];
                 if (face.component == component) return;
-                const T1paField p = TestPoint(o.ring, face.ring, 4 * join_);
-                if (RayCrossings(face.ring, p) % 2 == 0) return;
+                const T1paField p = TestPoint(Ring(o), Ring(face), 4 * join_);
+                if (RayCrossings(Ring(face), p) % 2 == 0) return;
                 if (inner < 0 || face.area2 < faces_[size_t(inner)].area2) inner = f;
             });
             if (inner >= 0) holes[size_t(inner)].push_back(k);
@@ -718,16 +810,16 @@ private:
         std::vector<Box> order;
         for (int f : bounded) {
             Region r;
-            r.outer = ToBoundary(faces_[size_t(f)].ring);
+            r.outer = ToBoundary(Ring(faces_[size_t(f)]));
             std::vector<int> on;
             auto add = [&](int h) {
                 on.push_back(edges_[size_t(h / 2)].piece);
                 for (int p : aliasesOf_[size_t(h / 2)]) on.push_back(p);
             };
-            for (int h : faces_[size_t(f)].halves) add(h);
+            for (int h : Halves(faces_[size_t(f)])) add(h);
             for (int k : holes[size_t(f)]) {
-                r.holes.push_back(ToBoundary(faces_[size_t(k)].ring));
-                for (int h : faces_[size_t(k)].halves) add(h);
+                r.holes.push_back(ToBoundary(Ring(faces_[size_t(k)])));
+                for (int h : Halves(faces_[size_t(k)])) add(h);
             }
             std::sort(on.begin(), on.end());
             on.erase(std::unique(on.begin(), on.end()), on.end());
@@ -753,13 +845,17 @@ private:
     std::vector<Piece> pieces_;
     size_t meetings_ = 0;
     std::vector<EdgeRec> edges_;
+    ChainHeads between_;           // by the two points' key: the latest edge between them
+    std::vector<int> sameBefore_;  // by edge: the one before it between the same points
     std::vector<std::pair<int, int>>
         aliases_;                              // (piece, edge): a piece's part that repeats an edge
     std::vector<std::vector<int>> aliasesOf_;  // by edge: the pieces that repeat it
     std::vector<int> degree_;
-    std::vector<std::vector<int>> around_;
-    std::vector<int> position_;
+    std::vector<int> aroundStart_, around_;  // by point: the half-edges leaving it, in order
+    std::vector<int> position_;              // by half-edge: its place around its origin
     std::vector<Face> faces_;
+    std::vector<int> halves_;
+    std::vector<Edge> rings_;
 };
 
 }  // namespace

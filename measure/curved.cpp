@@ -52,7 +52,7 @@ std::vector<Edge> Edges(const Boundary& b, double s, double tol) {
     return edges;
 }
 
-Curve EdgeCurve(const std::vector<Edge>& edges, size_t i) {
+Curve EdgeCurve(std::span<const Edge> edges, size_t i) {
     const Edge& e = edges[i];
     const T1paField& to = edges[(i + 1) % edges.size()].from;
     return e.curved ? ArcCurve(e.arc, e.from, to) : StraightCurve(e.from, to);
@@ -194,7 +194,7 @@ std::vector<Edge> Divide(const std::vector<Edge>& edges, const std::vector<size_
     return out;
 }
 
-Boundary ToBoundary(const std::vector<Edge>& edges) {
+Boundary ToBoundary(std::span<const Edge> edges) {
     Boundary b;
     for (size_t i = 0; i < edges.size(); ++i) {
         b.points.push_back(edges[i].from);
@@ -247,7 +247,7 @@ void AddSegments(const std::vector<Edge>& ring, const T1paField& o, Moments& tot
     }
 }
 
-double EdgeRingArea2(const std::vector<Edge>& edges) {
+double EdgeRingArea2(std::span<const Edge> edges) {
     const T1paField o = edges[0].from;
     double sum = 0;
     for (size_t i = 0; i < edges.size(); ++i) {

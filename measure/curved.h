@@ -3,6 +3,7 @@
 // itself, and the segments that the arcs add or cut away.
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "measure/curves.h"
@@ -19,11 +20,11 @@ using Rings = std::vector<std::vector<Edge>>;
 // The boundary as a ring of edges: the closing point, when the list has one,
 // and straight edges without length left out; ends within `tol` are one.
 std::vector<Edge> Edges(const Boundary& b, double s, double tol);
-Curve EdgeCurve(const std::vector<Edge>& edges, size_t i);
+Curve EdgeCurve(std::span<const Edge> edges, size_t i);
 // The ring of edges as a boundary, closed.
-Boundary ToBoundary(const std::vector<Edge>& edges);
+Boundary ToBoundary(std::span<const Edge> edges);
 // Doubled signed area of a ring of edges: its chords' and its segments'.
-double EdgeRingArea2(const std::vector<Edge>& edges);
+double EdgeRingArea2(std::span<const Edge> edges);
 // The same ring run the other way.
 std::vector<Edge> ReversedRing(const std::vector<Edge>& edges);
 // The ring's corners, prepared and closed.

@@ -37,7 +37,7 @@ bool FiguresApart(const Rings& figures, double tol) {
 // No vertex of the figure may lie on the ray's line (the caller picks p so);
 // then a crossing at a tangent counts twice or not at all, and the parity
 // says whether p lies inside.
-int RayCrossings(const std::vector<Edge>& edges, const T1paField& p) {
+int RayCrossings(std::span<const Edge> edges, const T1paField& p) {
     int crossings = 0;
     for (size_t i = 0; i < edges.size(); ++i) {
         const T1paField& a = edges[i].from;
@@ -70,7 +70,7 @@ int RayCrossings(const std::vector<Edge>& edges, const T1paField& p) {
 
 // A point of figure b's boundary that lies off the height of every vertex of
 // figure a, by more than `apart`: the ray from it crosses a's boundary cleanly.
-T1paField TestPoint(const std::vector<Edge>& b, const std::vector<Edge>& a, double apart) {
+T1paField TestPoint(std::span<const Edge> b, std::span<const Edge> a, double apart) {
     T1paField best = b[0].from;
     double bestGap = -1;
     for (int k = 1; k < 16; ++k) {

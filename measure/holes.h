@@ -2,16 +2,17 @@
 // and the measurement of an outer ring with the holes in it.
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "measure/curved.h"
 
 // Crossings of the ray from p to the right with the ring's true boundary,
 // for a p off the height of every vertex of it: odd when p lies inside.
-int RayCrossings(const std::vector<Edge>& edges, const T1paField& p);
+int RayCrossings(std::span<const Edge> edges, const T1paField& p);
 // A point of ring b's boundary that lies off the height of every vertex of
 // ring a, by more than `apart` where one can be found.
-T1paField TestPoint(const std::vector<Edge>& b, const std::vector<Edge>& a, double apart);
+T1paField TestPoint(std::span<const Edge> b, std::span<const Edge> a, double apart);
 
 // No edge of one figure meets an edge of another.
 bool FiguresApart(const Rings& figures, double tol);

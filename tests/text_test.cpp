@@ -7,8 +7,11 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "tests/test_util.h"
+#include "util/decimal.h"
 
 TEST(TextToBool, AcceptsTheTenWordsAfterUpperCasing) {
     for (auto s : {u"true", u"True", u"t", u"on", u"TR", u"tru", u"1", u"１", u"○", u"真", u"正"})
@@ -135,6 +138,34 @@ TEST(FloatToText, AgreesWithPrintfOnRandomDoubles) {
         double expected = std::strtod(ref, nullptr);
         ASSERT_EQ(TextToFloat(FloatToText(x)), expected) << ref << " " << U8(FloatToText(x));
     }
+}
+
+// The 18 digits every number's text starts from, against printf's exact
+// conversion: magnitudes across the exact range and beyond its ends, and
+// dyadic fractions whose 19th digit is an exact 5 (ties, rounded to even).
+TEST(Digits18, AgreesWithPrintf) {
+    std::mt19937_64 rng(2027);
+    std::vector<double> values = {1e-4, 1e18, 0x1p-14, 1e17, 99999999999999999.0, 0.1, 5e-324};
+    std::uniform_real_distribution<double> exponent(-8, 20);
+    for (int k = 0; k < 200000; ++k) values.push_back(std::pow(10.0, exponent(rng)));
+    for (int shift = 1; shift < 64; ++shift)
+        for (int k = 0; k < 200; ++k)
+            values.push_back(std::ldexp(double(rng() % (1u << 20) | 1), -shift));
+    int ties = 0;
+    for (double x : values) {
+        char ref[40];
+        std::snprintf(ref, sizeof ref, "%.17e", x);
+        const std::string digits = std::string(ref, 1) + std::string(ref + 2, 17);
+        const int e = std::atoi(std::strchr(ref, 'e') + 1) + 1;
+        const Decimal dec = Digits18(x);
+        ASSERT_EQ(std::string(dec.d, size_t(dec.len)), digits) << ref;
+        ASSERT_EQ(dec.E, e) << ref;
+        char exact[80];  // 60 digits after the point hold every value here exactly
+        std::snprintf(exact, sizeof exact, "%.60e", x);
+        const std::string rest(exact + 20, 60 - 18);
+        ties += exact[19] == '5' && rest.find_first_not_of('0') == std::string::npos;
+    }
+    EXPECT_GT(ties, 0);
 }
 
 TEST(FormatFixed, RoundsHalfUpAndGroups) {

@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "util/decimal.h"
 #include "util/platform.h"
 
 namespace {
@@ -17,75 +18,6 @@ int HexValue(char16_t c) {
     if (c >= u'a' && c <= u'f') return c - u'a' + 10;
     if (c >= u'A' && c <= u'F') return c - u'A' + 10;
     return -1;
-}
-
-// A finite non-zero magnitude as decimal digits: value = 0.d1 d2 ... × 10^E.
-struct Decimal {
-    char d[20];
-    int len;
-    int E;
-};
-
-// Digits and exponent of to_chars' scientific form "d.ddde±XX".
-Decimal ParseScientific(const char* p, const char* end) {
-    Decimal dec{};
-    dec.len = 0;
-    for (; p < end && *p != 'e'; ++p)
-        if (*p >= '0' && *p <= '9') dec.d[dec.len++] = *p;
-    bool negative = p + 1 < end && p[1] == '-';
-    int e = 0;
-    for (p += 2; p < end; ++p) e = e * 10 + (*p - '0');
-    dec.E = (negative ? -e : e) + 1;
-    return dec;
-}
-
-// The 18 significant digits of |x|, rounded to nearest.
-Decimal Digits18(double ax) {
-    char buf[40];
-    auto r = std::to_chars(buf, buf + sizeof buf, ax, std::chars_format::scientific, 17);
-    return ParseScientific(buf, r.ptr);
-}
-
-// Keeps the first `keep` digits, rounding half up (away from zero) on the next one.
-void RoundHalfUp(Decimal& dec, int keep) {
-    if (keep >= dec.len) return;
-    if (keep < 0) {
-        dec.len = 0;
-        return;
-    }
-    bool up = dec.d[keep] >= '5';
-    dec.len = keep;
-    if (!up) return;
-    int i = keep - 1;
-    while (i >= 0 && dec.d[i] == '9') dec.d[i--] = '0';
-    if (i >= 0) {
-        ++dec.d[i];
-    } else {  // 99..9 became 100..0: one more integer digit
-        dec.d[0] = '1';
-        dec.len = keep > 0 ? keep : 1;
-        for (int k = 1; k < dec.len; ++k) dec.d[k] = '0';
-        ++dec.E;
-    }
-}
-
-// |x| rounded half up to 15 significant digits. When the shortest digits that
-// read back as x are at most 15, they are that rounding: x lies within half an
-// ulp (1.2e-16 relative) of them, far inside half a unit of the 15th digit.
-// Subnormal numbers have fewer bits and take the long way.
-Decimal Digits15(double ax) {
-    if (ax >= std::numeric_limits<double>::min()) {
-        char buf[40];
-        auto r = std::to_chars(buf, buf + sizeof buf, ax, std::chars_format::scientific);
-        Decimal dec = ParseScientific(buf, r.ptr);
-        if (dec.len <= 15) return dec;
-    }
-    Decimal dec = Digits18(ax);
-    RoundHalfUp(dec, 15);
-    return dec;
-}
-
-void StripTrailingZeros(Decimal& dec) {
-    while (dec.len > 0 && dec.d[dec.len - 1] == '0') --dec.len;
 }
 
 void AppendAscii(std::u16string& out, std::string_view s) { out.append(s.begin(), s.end()); }
