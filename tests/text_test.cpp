@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -166,6 +167,39 @@ TEST(Digits18, AgreesWithPrintf) {
         ties += exact[19] == '5' && rest.find_first_not_of('0') == std::string::npos;
     }
     EXPECT_GT(ties, 0);
+}
+
+// The 15 digits of a number's text: the shortest digits that read back,
+// when they are at most 15, else the 18 rounded half up on the 16th.
+TEST(Digits15, ShortestOrTheEighteenRoundedHalfUp) {
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> exponent(-8, 20);
+    std::vector<double> values = {0.1, 1e-4, 999999999999999.5, 99999999999999.95, 1e17 - 8};
+    for (int k = 0; k < 200000; ++k) values.push_back(std::pow(10.0, exponent(rng)));
+    for (int k = 0; k < 20000; ++k)  // short decimals, as drawings hold them
+        values.push_back(double(rng() % 100000000) / std::pow(10.0, double(rng() % 8)));
+    for (double x : values) {
+        if (x == 0) continue;
+        char shortest[40];
+        const auto r = std::to_chars(shortest, shortest + sizeof shortest, x,
+                                     std::chars_format::scientific);
+        *r.ptr = 0;
+        std::string expected(shortest, 1);
+        for (const char* c = shortest + 1; c < r.ptr && *c != 'e'; ++c)
+            if (*c != '.') expected += *c;
+        int e = std::atoi(std::strchr(shortest, 'e') + 1) + 1;
+        if (expected.size() > 15) {
+            Decimal d18 = Digits18(x);
+            RoundHalfUp(d18, 15);
+            expected.assign(d18.d, size_t(d18.len));
+            e = d18.E;
+        }
+        Decimal dec = Digits15(x);
+        StripTrailingZeros(dec);
+        while (expected.size() > 1 && expected.back() == '0') expected.pop_back();
+        ASSERT_EQ(std::string(dec.d, size_t(dec.len)), expected) << shortest;
+        ASSERT_EQ(dec.E, e) << shortest;
+    }
 }
 
 TEST(FormatFixed, RoundsHalfUpAndGroups) {

@@ -236,26 +236,24 @@ std::u16string FormatFixed(double x, int n, mivo::NumberSeparators sep) {
     StripTrailingZeros(dec);
     if (dec.len == 0) negative = false;  // rounded to zero: no sign
 
-    std::u16string intPart;
-    if (dec.E <= 0) {
-        intPart = u"0";
-    } else {
-        for (int k = 0; k < dec.E; ++k) intPart += k < dec.len ? char16_t(dec.d[k]) : u'0';
-    }
-    std::u16string out;
-    if (negative) out += u'-';
-    for (size_t k = 0; k < intPart.size(); ++k) {
-        if (k > 0 && sep.thousands && (intPart.size() - k) % 3 == 0) out += sep.thousands;
-        out += intPart[k];
+    // Below 1e18 with at most 18 decimals: the sign, 18 digits, 5 separators,
+    // the point and 18 decimals fit.
+    char16_t buf[64];
+    char16_t* p = buf;
+    if (negative) *p++ = u'-';
+    const int whole = std::max(dec.E, 1);
+    for (int k = 0; k < whole; ++k) {
+        if (k > 0 && sep.thousands && (whole - k) % 3 == 0) *p++ = sep.thousands;
+        *p++ = dec.E > 0 && k < dec.len ? char16_t(dec.d[k]) : u'0';
     }
     if (n > 0) {
-        out += sep.decimal;
+        *p++ = sep.decimal;
         for (int j = 0; j < n; ++j) {
             int k = dec.E + j;
-            out += (k >= 0 && k < dec.len) ? char16_t(dec.d[k]) : u'0';
+            *p++ = (k >= 0 && k < dec.len) ? char16_t(dec.d[k]) : u'0';
         }
     }
-    return out;
+    return std::u16string(buf, size_t(p - buf));
 }
 
 int TextLength(std::u16string_view s) { return int(s.size()); }
