@@ -181,8 +181,8 @@ TEST(Digits15, ShortestOrTheEighteenRoundedHalfUp) {
     for (double x : values) {
         if (x == 0) continue;
         char shortest[40];
-        const auto r = std::to_chars(shortest, shortest + sizeof shortest, x,
-                                     std::chars_format::scientific);
+        const auto r =
+            std::to_chars(shortest, shortest + sizeof shortest, x, std::chars_format::scientific);
         *r.ptr = 0;
         std::string expected(shortest, 1);
         for (const char* c = shortest + 1; c < r.ptr && *c != 'e'; ++c)
