@@ -808,10 +808,13 @@ private:
         std::vector<Region> regions;
         std::vector<std::vector<int>> pieces;
         std::vector<Box> order;
+        regions.reserve(bounded.size()), pieces.reserve(bounded.size()),
+            order.reserve(bounded.size());
         for (int f : bounded) {
             Region r;
             r.outer = ToBoundary(Ring(faces_[size_t(f)]));
             std::vector<int> on;
+            on.reserve(Halves(faces_[size_t(f)]).size());
             auto add = [&](int h) {
                 on.push_back(edges_[size_t(h / 2)].piece);
                 for (int p : aliasesOf_[size_t(h / 2)]) on.push_back(p);
@@ -834,6 +837,7 @@ private:
             if (order[a].x0 != order[b].x0) return order[a].x0 < order[b].x0;
             return order[a].y0 < order[b].y0;
         });
+        out.regions.reserve(idx.size()), out.pieces.reserve(idx.size());
         for (size_t i : idx) {
             out.regions.push_back(std::move(regions[i]));
             out.pieces.push_back(std::move(pieces[i]));

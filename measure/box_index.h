@@ -20,16 +20,31 @@ public:
         n_ = std::isfinite(side) && side > 0 ? int(std::clamp(cells, 1.0, 1024.0)) : 1;
         x0_ = all.x0, y0_ = all.y0;
         cell_ = n_ > 1 ? side / n_ : 1;
-        cells_.resize(size_t(n_) * size_t(n_));
-        for (size_t id = 0; id < boxes.size(); ++id) {
-            int cx0, cy0, cx1, cy1;
-            Range(boxes[id], cx0, cy0, cx1, cy1);
-            if (cx1 - cx0 > 16 || cy1 - cy0 > 16) {
-                large_.push_back(int(id));
-                continue;
+        // The cells' lists back to back, each in the order of the boxes:
+        // counted first, then filled.
+        start_.assign(size_t(n_) * size_t(n_) + 1, 0);
+        for (int pass = 0; pass < 2; ++pass) {
+            std::vector<int> fill(start_.begin(), start_.end() - 1);
+            for (size_t id = 0; id < boxes.size(); ++id) {
+                int cx0, cy0, cx1, cy1;
+                Range(boxes[id], cx0, cy0, cx1, cy1);
+                if (cx1 - cx0 > 16 || cy1 - cy0 > 16) {
+                    if (pass == 0) large_.push_back(int(id));
+                    continue;
+                }
+                for (int cy = cy0; cy <= cy1; ++cy)
+                    for (int cx = cx0; cx <= cx1; ++cx) {
+                        if (pass == 0) {
+                            ++start_[Cell(cx, cy) + 1];
+                        } else {
+                            ids_[size_t(fill[Cell(cx, cy)]++)] = int(id);
+                        }
+                    }
             }
-            for (int cy = cy0; cy <= cy1; ++cy)
-                for (int cx = cx0; cx <= cx1; ++cx) cells_[Cell(cx, cy)].push_back(int(id));
+            if (pass == 0) {
+                for (size_t c = 1; c < start_.size(); ++c) start_[c] += start_[c - 1];
+                ids_.resize(size_t(start_.back()));
+            }
         }
         seen_.assign(boxes.size(), 0);
     }
@@ -52,7 +67,8 @@ public:
         Range(b, cx0, cy0, cx1, cy1);
         for (int cy = cy0; cy <= cy1; ++cy)
             for (int cx = cx0; cx <= cx1; ++cx)
-                for (int id : cells_[Cell(cx, cy)]) visit(id);
+                for (int k = start_[Cell(cx, cy)]; k < start_[Cell(cx, cy) + 1]; ++k)
+                    visit(ids_[size_t(k)]);
     }
 
 private:
@@ -69,7 +85,7 @@ private:
     const std::vector<Box>& boxes_;
     double margin_, x0_ = 0, y0_ = 0, cell_ = 1;
     int n_ = 1;
-    std::vector<std::vector<int>> cells_;
+    std::vector<int> start_, ids_;  // cell c's boxes: ids_ from start_[c] to start_[c + 1]
     std::vector<int> large_;
     std::vector<unsigned> seen_;
     unsigned stamp_ = 0;

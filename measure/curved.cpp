@@ -196,6 +196,7 @@ std::vector<Edge> Divide(const std::vector<Edge>& edges, const std::vector<size_
 
 Boundary ToBoundary(std::span<const Edge> edges) {
     Boundary b;
+    b.points.reserve(edges.size() + 1);
     for (size_t i = 0; i < edges.size(); ++i) {
         b.points.push_back(edges[i].from);
         if (edges[i].curved) b.arcs.push_back({int(i), edges[i].arc});

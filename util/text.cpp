@@ -283,6 +283,7 @@ std::u16string TextCopy(std::u16string_view s, int i, int n) {
 
 std::u16string StripBlanks(std::u16string_view s) {
     std::u16string out;
+    out.reserve(s.size());
     for (char16_t c : s)
         if (c != u' ' && c != u'\u3000' && c >= 0x20) out += c;
     return out;
