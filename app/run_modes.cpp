@@ -48,20 +48,25 @@ bool MarksOverflow(const DrawSettings& st, const Measurement& m) {
 // triangles'; the bridges to holes are dividing lines too.
 std::u16string AreaText(const Measurement& m) { return FormatFixed(m.area, 4) + u"mm^u2"; }
 
+struct AreaLabel {
+    std::u16string text;  // AreaText
+    T1paField at;         // where it stands
+};
+
 // Where the regions' area texts stand, in turn: at the centroid where it lies
 // inside its own region and the text there is clear of the texts placed
 // before; else at the point of the region farthest from its boundary (its
 // pole of inaccessibility, as polylabel finds it) where the text is clear of
 // them. The chord polygons stand for regions with arcs.
-std::vector<T1paField> AreaTextPlaces(const TJGdata& jg, const std::vector<Measurement>& regions,
-                                      const DrawingScale& scale) {
-    std::vector<T1paField> places;
-    std::vector<std::u16string> texts;
+
+std::vector<AreaLabel> AreaLabels(const TJGdata& jg, const std::vector<Measurement>& regions,
+                                  const DrawingScale& scale) {
+    std::vector<AreaLabel> labels(regions.size());
     std::vector<Box> sizes;  // each text's box from the origin
     double cell = 1e-300;
-    for (const Measurement& m : regions) {
-        texts.push_back(AreaText(m));
-        sizes.push_back(HostTextBox(jg, scale, texts.back(), T1paField{}));
+    for (size_t k = 0; k < regions.size(); ++k) {
+        labels[k].text = AreaText(regions[k]);
+        sizes.push_back(HostTextBox(jg, scale, labels[k].text, T1paField{}));
         cell = std::max({cell, sizes.back().x1, sizes.back().y1});
     }
     // The texts placed so far, filed in the cells of a grid as wide as the
@@ -125,15 +130,15 @@ std::vector<T1paField> AreaTextPlaces(const TJGdata& jg, const std::vector<Measu
         } else if (!inside && !m.rings.empty()) {
             at = corner(PoleOfInaccessibility(m.rings, HostTextHeight(jg, scale) / 8, clear).point);
         }
-        places.push_back(at);
+        labels[k].at = at;
         cells(box(at), [&](uint64_t key) { taken[key].push_back(box(at)); });
     }
-    return places;
+    return labels;
 }
 
-// `text`: where the area text stands (at the centroid when not given).
+// `label`: the area text and where it stands (AreaText at the centroid when not given).
 void DrawRegion(TJGdata& jg, const DrawSettings& st, const Measurement& m, bool drawOutline,
-                const T1paField* text = nullptr) {
+                const AreaLabel* label = nullptr) {
     if (st.chk3) {
         jg.S_SCol(st.scol);
         for (const auto& t : m.fill) jg.S_Solid3(t.x1, t.y1, t.x2, t.y2, t.x3, t.y3);
@@ -167,16 +172,21 @@ void DrawRegion(TJGdata& jg, const DrawSettings& st, const Measurement& m, bool 
     jg.S_Font(jg.CurFont);
     jg.S_Mjs(jg.CurMjs, jg.CurMjsW, jg.CurMjsH, jg.CurMjsD, jg.CurMjsC, 0);
     jg.S_Mbs(0);
-    jg.S_Text(0, text ? text->x : m.cx, text ? text->y : m.cy, 1.0, 0.0, AreaText(m));
+    if (label) {
+        jg.S_Text(0, label->at.x, label->at.y, 1.0, 0.0, label->text);
+    } else {
+        jg.S_Text(0, m.cx, m.cy, 1.0, 0.0, AreaText(m));
+    }
 }
 
-// `place`: the area text where AreaTextPlaces puts it, not at the centroid.
+// `place`: the area text where AreaLabels puts it, not at the centroid.
 void DrawMeasurement(TJGdata& jg, const DrawSettings& st, const Measurement& m,
                      const DrawingScale& scale, bool drawOutline, bool place = false) {
     if (Refused(jg, m.fault)) return;
     if (MarksOverflow(st, m)) return jg.S_Comment(kTooLarge);
-    const T1paField at = place ? AreaTextPlaces(jg, {m}, scale)[0] : T1paField{};
-    DrawRegion(jg, st, m, drawOutline, place ? &at : nullptr);
+    const std::vector<AreaLabel> label =
+        place ? AreaLabels(jg, {m}, scale) : std::vector<AreaLabel>{};
+    DrawRegion(jg, st, m, drawOutline, place ? &label[0] : nullptr);
     DrawAreaTable(jg, st.table, m, scale, st.col2, st.ltp2, st.wid2);
 }
 
@@ -192,8 +202,8 @@ void DrawRegions(TJGdata& jg, const DrawSettings& st, const std::vector<Measurem
     const Box box = RegionsBox(regions);
     if (!std::isfinite(total) || !std::isfinite(box.x0) || !std::isfinite(box.y1))
         return jg.S_Comment(kTooLarge);
-    const std::vector<T1paField> places = AreaTextPlaces(jg, regions, scale);
-    for (size_t k = 0; k < regions.size(); ++k) DrawRegion(jg, st, regions[k], false, &places[k]);
+    const std::vector<AreaLabel> labels = AreaLabels(jg, regions, scale);
+    for (size_t k = 0; k < regions.size(); ++k) DrawRegion(jg, st, regions[k], false, &labels[k]);
     // Every other text of the output lies below the figures' top, or one text
     // height above it at most (an area text anchored near the top).
     jg.S_Text(0, box.x0, box.y1 + 2 * HostTextHeight(jg, scale), 1.0, 0.0,

@@ -20,7 +20,7 @@ void Add(std::u16string& s, double v) {
 }
 void AddInt(std::u16string& s, int v) {
     s += u' ';
-    s += IntToText(v);
+    AppendIntText(s, v);
 }
 
 // Lines are built in the object's one reused text and copied into the buffer,

@@ -96,9 +96,17 @@ int TextToInt(std::u16string_view s) {
     return int(v);
 }
 
+void AppendIntText(std::u16string& out, int v) {
+    char buf[16];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    char16_t wide[16];
+    for (const char* c = buf; c < r.ptr; ++c) wide[c - buf] = char16_t(*c);
+    out.append(wide, size_t(r.ptr - buf));
+}
+
 std::u16string IntToText(int v) {
     std::u16string out;
-    AppendAscii(out, std::to_string(v));
+    AppendIntText(out, v);
     return out;
 }
 
@@ -181,7 +189,9 @@ void AppendFloatText(std::u16string& out, double x) {
     if (std::fabs(x) < 1e15 && x == std::trunc(x)) {
         char buf[24];
         const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(x));
-        out.append(buf, r.ptr);
+        char16_t wide[24];
+        for (const char* c = buf; c < r.ptr; ++c) wide[c - buf] = char16_t(*c);
+        out.append(wide, size_t(r.ptr - buf));
         return;
     }
     bool negative = x < 0;

@@ -17,6 +17,8 @@ std::u16string BoolToText(bool b);
 
 int TextToInt(std::u16string_view s);
 std::u16string IntToText(int v);
+// The same digits appended to `out`, without a temporary text.
+void AppendIntText(std::u16string& out, int v);
 
 double TextToFloat(std::u16string_view s);
 // Shortest general form with at most 15 significant digits; always "." as the
