@@ -13,6 +13,7 @@
 #include "measure/geometry.h"
 #include "measure/pole.h"
 #include "measure/polygon.h"
+#include "util/parallel.h"
 #include "util/text.h"
 
 namespace {
@@ -61,14 +62,21 @@ struct AreaLabel {
 
 std::vector<AreaLabel> AreaLabels(const TJGdata& jg, const std::vector<Measurement>& regions,
                                   const DrawingScale& scale) {
+    // Each region's text, its box from the origin, and whether its centroid
+    // lies inside it: side by side, as they depend on that region alone.
     std::vector<AreaLabel> labels(regions.size());
-    std::vector<Box> sizes;  // each text's box from the origin
+    std::vector<Box> sizes(regions.size());
+    std::vector<char> inside(regions.size());
+    ParallelFor(regions.size(), [&](size_t k) {
+        const Measurement& m = regions[k];
+        labels[k].text = AreaText(m);
+        sizes[k] = HostTextBox(jg, scale, labels[k].text, T1paField{});
+        T1paField c;
+        c.x = m.cx, c.y = m.cy;
+        inside[k] = !m.rings.empty() && SignedBoundaryDistance(m.rings, c) > 0;
+    });
     double cell = 1e-300;
-    for (size_t k = 0; k < regions.size(); ++k) {
-        labels[k].text = AreaText(regions[k]);
-        sizes.push_back(HostTextBox(jg, scale, labels[k].text, T1paField{}));
-        cell = std::max({cell, sizes.back().x1, sizes.back().y1});
-    }
+    for (const Box& size : sizes) cell = std::max({cell, size.x1, size.y1});
     // The texts placed so far, filed in the cells of a grid as wide as the
     // widest text: a box meets only those filed in the four cells it covers.
     std::unordered_map<uint64_t, std::vector<Box>> taken;
@@ -100,7 +108,6 @@ std::vector<AreaLabel> AreaLabels(const TJGdata& jg, const std::vector<Measureme
         auto box = [&](const T1paField& p) { return Box{p.x, p.y, p.x + size.x1, p.y + size.y1}; };
         T1paField at;
         at.x = m.cx, at.y = m.cy;
-        const bool inside = !m.rings.empty() && SignedBoundaryDistance(m.rings, at) > 0;
         // The text centred on a point: its lower left corner half its box off.
         auto corner = [&](const T1paField& p) {
             T1paField q;
@@ -108,7 +115,7 @@ std::vector<AreaLabel> AreaLabels(const TJGdata& jg, const std::vector<Measureme
             return q;
         };
         auto clear = [&](const T1paField& p) { return !overlaps(box(corner(p))); };
-        if (inside && overlaps(box(at))) {
+        if (inside[k] && overlaps(box(at))) {
             // Beside the centroid first: centred on it, or a line or two above
             // or below, inside the area.
             bool placed = false;
@@ -127,7 +134,7 @@ std::vector<AreaLabel> AreaLabels(const TJGdata& jg, const std::vector<Measureme
                 // centroid inside its own area keeps the text.
                 if (pole.accepted) at = corner(pole.point);
             }
-        } else if (!inside && !m.rings.empty()) {
+        } else if (!inside[k] && !m.rings.empty()) {
             at = corner(PoleOfInaccessibility(m.rings, HostTextHeight(jg, scale) / 8, clear).point);
         }
         labels[k].at = at;
@@ -632,11 +639,14 @@ void MeasureEveryArea(TJGdata& jg, const DrawSettings& st, const DrawingScale& s
         if (ChainFigure(jg, scale, figure) == Chain::kClosed)
             return DrawMeasurement(jg, st, MeasureFigure(figure, scale, st.chk3), scale, false);
     }
-    std::vector<Measurement> measured;
-    for (const Region& r : e.regions) {
-        measured.push_back(MeasureRegion(r, scale, sel.join, st.chk3));
-        if (Refused(jg, measured.back().fault)) return;
-    }
+    // The rooms share nothing while measured: side by side, and the first
+    // refused in order answers, as measuring them in turn would.
+    std::vector<Measurement> measured(e.regions.size());
+    ParallelFor(e.regions.size(), [&](size_t k) {
+        measured[k] = MeasureRegion(e.regions[k], scale, sel.join, st.chk3);
+    });
+    for (const Measurement& m : measured)
+        if (Refused(jg, m.fault)) return;
     if (measured.size() == 1) return DrawMeasurement(jg, st, measured[0], scale, false, true);
     DrawRegions(jg, st, measured, scale);
 }

@@ -1,0 +1,47 @@
+// Running a loop's iterations on several threads, for work whose iterations
+// share nothing: each writes its own results by index, so the results are
+// those of one plain loop, whatever the number of threads.
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <exception>
+#include <thread>
+#include <vector>
+
+// Calls f(i) once for every i below n, on up to `most` threads (this one
+// among them), and returns when every call has. Fewer than `least` indexes a
+// thread run here on this one only: starting threads costs more. An exception
+// from f is thrown again here, after the other threads have stopped.
+template <class F>
+void ParallelFor(size_t n, F&& f, size_t least = 64, size_t most = 8) {
+    const size_t cores = std::max<size_t>(1, std::thread::hardware_concurrency());
+    const size_t threads = std::min({cores, most, std::max<size_t>(1, n / least)});
+    if (threads <= 1) {
+        for (size_t i = 0; i < n; ++i) f(i);
+        return;
+    }
+    std::atomic<size_t> next{0};
+    std::atomic<bool> failed{false};
+    std::vector<std::exception_ptr> errors(threads);
+    auto work = [&](size_t t) {
+        try {
+            // Small runs of indexes in turn: neighbours share memory, and no
+            // thread waits long for the slowest run.
+            constexpr size_t kRun = 16;
+            for (size_t i; !failed && (i = next.fetch_add(kRun)) < n;)
+                for (size_t end = std::min(n, i + kRun); i < end; ++i) f(i);
+        } catch (...) {
+            errors[t] = std::current_exception();
+            failed = true;
+        }
+    };
+    std::vector<std::thread> pool;
+    pool.reserve(threads - 1);
+    for (size_t t = 1; t < threads; ++t) pool.emplace_back(work, t);
+    work(0);
+    for (auto& thread : pool) thread.join();
+    for (const auto& e : errors)
+        if (e) std::rethrow_exception(e);
+}
