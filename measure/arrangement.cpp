@@ -85,8 +85,15 @@ public:
         const int64_t cx = Cell(p.x), cy = Cell(p.y);
         int best = -1;
         double bestDistance = HUGE_VAL;
-        for (int64_t x = cx - 1; x <= cx + 1; ++x)
-            for (int64_t y = cy - 1; y <= cy + 1; ++y)
+        // Only the cells that the square within `join` of p reaches (one, or
+        // two or four at a cell's side), twice as wide for the rounding of
+        // p ± join: of the nine around, no others.
+        const int64_t x0 = std::max(cx - 1, Cell(p.x - 2 * join_));
+        const int64_t x1 = std::min(cx + 1, Cell(p.x + 2 * join_));
+        const int64_t y0 = std::max(cy - 1, Cell(p.y - 2 * join_));
+        const int64_t y1 = std::min(cy + 1, Cell(p.y + 2 * join_));
+        for (int64_t x = x0; x <= x1; ++x)
+            for (int64_t y = y0; y <= y1; ++y)
                 for (int id = cells_.Head(Key(x, y)); id >= 0; id = next_[size_t(id)]) {
                     const T1paField& q = points_[size_t(id)];
                     const double d = std::max(std::fabs(q.x - p.x), std::fabs(q.y - p.y));
@@ -636,13 +643,6 @@ private:
     // direction, both leaving point n. Straight ones by the exact turn of
     // their other ends; arcs by their tangent, then by their curvature.
     bool Before(int g, int h) const {
-        double gx, gy, gk, hx, hy, hk;
-        Leaving(g, gx, gy, gk);
-        Leaving(h, hx, hy, hk);
-        // A tangent within rounding of +x counts as +x: the order starts there.
-        auto half = [](double x, double y) {
-            return y > 1e-12 || (std::fabs(y) <= 1e-12 && x > 0) ? 0 : 1;
-        };
         const bool straight = !PieceOf(g).c.curved && !PieceOf(h).c.curved;
         if (straight) {
             const T1paField &n = points_[Origin(g)], &a = points_[Target(g)],
@@ -654,6 +654,13 @@ private:
             if (o != 0) return o > 0;
             return g < h;
         }
+        double gx, gy, gk, hx, hy, hk;
+        Leaving(g, gx, gy, gk);
+        Leaving(h, hx, hy, hk);
+        // A tangent within rounding of +x counts as +x: the order starts there.
+        auto half = [](double x, double y) {
+            return y > 1e-12 || (std::fabs(y) <= 1e-12 && x > 0) ? 0 : 1;
+        };
         const double cross = gx * hy - gy * hx, dot = gx * hx + gy * hy;
         if (std::fabs(cross) <= 1e-12 && dot > 0) {  // one tangent: the one bending right first
             if (gk != hk) return gk < hk;
