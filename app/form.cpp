@@ -12,19 +12,23 @@ TForm1::Mode ModeFromArguments(const std::vector<std::u16string>& args) {
     return TForm1::Mode::Dialog;
 }
 
-void TForm1::OpenDatFile() { settings = ReadSettings(DatFile); }
+void TForm1::OpenDatFile() { settings = ReadSettings(DatFile, &datUnreadable); }
 
-void TForm1::SaveDatFile() { WriteSettings(DatFile, settings); }
+void TForm1::SaveDatFile() {
+    if (!datUnreadable) WriteSettings(DatFile, settings);
+}
 
 TForm1::Mode TForm1::FormShow(const std::filesystem::path& exePath,
                               const std::vector<std::u16string>& args) {
     AppPath = exePath.parent_path();
+    // What a run ended by force left behind goes first.
+    mivo::RemoveLeftoverTempFiles(AppPath);
     DatFile = exePath;
     DatFile.replace_extension(".dat");
     OpenDatFile();
     TblFile = exePath;
     TblFile.replace_extension(".tbl");
-    settings.draw.table = tableRead = ReadTableSettings(TblFile);
+    settings.draw.table = tableRead = ReadTableSettings(TblFile, &tblUnreadable);
     OKflag = false;
     closedByOK = false;
     JG = std::make_unique<TJGdata>();
@@ -49,13 +53,16 @@ TForm1::Mode TForm1::FormShow(const std::filesystem::path& exePath,
 
 void TForm1::FormClose() {
     if (OKflag && JG) {
-        if (closedByOK) WriteAttributeList(ListFile(), controls.ListBox1);
+        // A list that could not be read is never written over.
+        if (closedByOK && !listUnreadable && controls.ListBox1 != listRead)
+            WriteAttributeList(ListFile(), controls.ListBox1);
         // Written only when changed, so that the settings file alone (twelve
         // lines) carries a user who never touches the table.
         if (closedByOK && !(settings.draw.table == tableRead))
             WriteTableSettings(TblFile, settings.draw.table);
         SaveDatFile();
-        JG->SaveTempFile(TempFile());
+        answered = JG->SaveTempFile(TempFile());
+        if (!answered) answerFailure = mivo::ReplaceFailure();
     }
     JG.reset();
 }
@@ -88,6 +95,10 @@ std::vector<std::u16string> TableRoundingItems() { return {u"切捨て", u"四�
 const char16_t kFirstFigureText[] = u"最初の閉図形";
 const char16_t kEveryFigureText[] = u"すべての閉図形（内側は差し引く）";
 const char16_t kEveryAreaText[] = u"線で囲まれた領域すべて";
+const char16_t kListUnreadableText[] =
+    u"登録リストのファイル（mivo.lst）を読み込めませんでした。"
+    u"ほかのプログラムが使用中の可能性があります。"
+    u"このため、登録リストへの変更は保存されません。";
 
 namespace {
 
@@ -143,8 +154,9 @@ void TForm1::FillDialog() {
     controls.CheckBox2 = d.chk2;
     controls.CheckBox3 = d.chk3;
     controls.LabelCColor = d.scol;
-    controls.ListBox1 = ReadAttributeList(ListFile());
+    controls.ListBox1 = listRead = ReadAttributeList(ListFile(), &listUnreadable);
     controls.ListBox1Index = -1;
+    if (listUnreadable) controls.Notice = kListUnreadableText;
     const TableSettings& t = d.table;
     controls.ComboBoxT1.items = TableKindItems();
     controls.ComboBoxT2.items = TableDecimalsItems();

@@ -29,7 +29,8 @@ struct DialogControls {
     int LabelCColor = 0;  // the swatch's background: the fill colour value
     std::vector<std::u16string> ListBox1;
     int ListBox1Index = -1;
-    std::u16string LabelM;                     // message line
+    std::u16string LabelM;  // message line
+    std::u16string Notice;  // shown to the user when the dialog opens, when not empty
     Combo ComboBoxT1, ComboBoxT2, ComboBoxT3;  // area table: kind, decimals, rounding
     int RadioT4 = 0;  // mode 2's figures: the first closed one, every closed one, every area
 };
@@ -43,6 +44,8 @@ std::vector<std::u16string> TableDecimalsItems();  // 2, 3
 std::vector<std::u16string> TableRoundingItems();  // truncate, half up, none
 // The three choices of mode 2's figures.
 extern const char16_t kFirstFigureText[], kEveryFigureText[], kEveryAreaText[];
+// The dialog's note when the attribute list could not be read.
+extern const char16_t kListUnreadableText[];
 
 class TForm1 {
 public:
@@ -53,8 +56,9 @@ public:
     // mode leaves the form waiting for the user.
     Mode FormShow(const std::filesystem::path& exePath, const std::vector<std::u16string>& args);
     // Close sequence: on a confirmed run writes the attribute list (after the
-    // dialog's OK only), the settings file and the exchange file, each
-    // independently of the others; always releases the exchange object.
+    // dialog's OK only, when it changed), the settings file and the exchange
+    // file, each independently of the others; always releases the exchange
+    // object.
     void FormClose();
 
     void OpenDatFile();
@@ -75,10 +79,17 @@ public:
 
     DialogControls controls;
 
-    std::filesystem::path AppPath;  // the executable's folder
-    std::filesystem::path DatFile;  // the executable's path with extension ".dat"
-    std::filesystem::path TblFile;  // the same with ".tbl": the area table's settings
-    TableSettings tableRead;        // as read: OK writes the file only when they change
+    std::filesystem::path AppPath;         // the executable's folder
+    std::filesystem::path DatFile;         // the executable's path with extension ".dat"
+    std::filesystem::path TblFile;         // the same with ".tbl": the area table's settings
+    TableSettings tableRead;               // as read: OK writes the file only when they change
+    std::vector<std::u16string> listRead;  // as read: OK writes the list only when it changes
+    // Files that are there but could not be read: a run never writes them
+    // over with the defaults, and the dialog never writes over the list.
+    bool datUnreadable = false, tblUnreadable = false, listUnreadable = false;
+    // After FormClose: whether the exchange file got its answer, and why not.
+    bool answered = true;
+    std::string answerFailure;
     bool OKflag = false;
     bool closedByOK = false;  // the close follows the dialog's OK
     Settings settings;        // window position and DrawSettings

@@ -35,14 +35,29 @@ int Run(const std::vector<std::u16string>& args, const std::filesystem::path& ex
     TForm1 form;
     form.FormShow(exe, args);
     form.FormClose();
+    // A settings file another program held (Windows) cost only itself: the
+    // run went on without it, and it was left as it was.
+    for (const auto& file : {form.DatFile, form.TblFile, form.ListFile()})
+        if (mivo::HeldOut(file))
+            std::fprintf(stderr,
+                         "mivo: %s was held open by another program for more than 2 s; it was "
+                         "left as it was\n",
+                         file.filename().string().c_str());
     // Another program held the exchange file beyond the wait (Windows): what
     // was read or written cannot be trusted, so the run fails as one that
     // ended early.
-    if (mivo::LockedOut()) {
-        mivo::RemoveFile(ExchangeFilePath(exe.parent_path()));
+    const std::filesystem::path exchange = ExchangeFilePath(exe.parent_path());
+    if (mivo::HeldOut(exchange)) {
+        mivo::RemoveFile(exchange);
         std::fprintf(stderr,
                      "mivo: JWC_TEMP.TXT was held open by another program for more than 2 s; "
                      "nothing was drawn\n");
+        return 1;
+    }
+    // The host finds no answer: the run failed, and says why.
+    if (!form.answered) {
+        std::fprintf(stderr, "mivo: JWC_TEMP.TXT could not be written (%s); nothing was drawn\n",
+                     form.answerFailure.empty() ? "unknown cause" : form.answerFailure.c_str());
         return 1;
     }
     return 0;

@@ -3,9 +3,21 @@
 #include "util/text.h"
 #include "util/textfile.h"
 
-Settings ReadSettings(const std::filesystem::path& datFile) {
+namespace {
+
+// Nothing read, yet something is there.
+void Report(bool read, const std::filesystem::path& file, bool* unreadable) {
+    std::error_code ec;
+    if (unreadable)
+        *unreadable = !read && std::filesystem::exists(std::filesystem::symlink_status(file, ec));
+}
+
+}  // namespace
+
+Settings ReadSettings(const std::filesystem::path& datFile, bool* unreadable) {
     Settings s;
     auto lines = mivo::ReadLeadingLines(datFile, 12);
+    Report(bool(lines), datFile, unreadable);
     if (!lines) return s;
     auto& d = s.draw;
     int* ints[] = {&s.left, &s.top, &d.col1, &d.ltp1, &d.wid1, &d.col2, &d.ltp2, &d.wid2};
@@ -36,8 +48,9 @@ bool WriteSettings(const std::filesystem::path& datFile, const Settings& s) {
     return mivo::FileHolds(datFile, bytes) || mivo::WriteFileReplacing(datFile, bytes);
 }
 
-std::vector<std::u16string> ReadAttributeList(const std::filesystem::path& file) {
+std::vector<std::u16string> ReadAttributeList(const std::filesystem::path& file, bool* unreadable) {
     auto lines = mivo::ReadTextLines(file);
+    Report(bool(lines), file, unreadable);
     return lines ? std::move(lines->lines) : std::vector<std::u16string>{};
 }
 
@@ -46,9 +59,10 @@ bool WriteAttributeList(const std::filesystem::path& file,
     return mivo::WriteFileReplacing(file, mivo::EncodeLines(items, true));
 }
 
-TableSettings ReadTableSettings(const std::filesystem::path& tblFile) {
+TableSettings ReadTableSettings(const std::filesystem::path& tblFile, bool* unreadable) {
     TableSettings t;
     auto lines = mivo::ReadLeadingLines(tblFile, 5);
+    Report(bool(lines), tblFile, unreadable);
     if (!lines) return t;
     int values[5] = {t.kind, t.decimals, t.rounding, t.ltp, int(t.figures)};
     for (size_t k = 0; k < lines->size(); ++k) values[k] = TextToInt((*lines)[k]);

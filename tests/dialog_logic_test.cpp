@@ -143,11 +143,49 @@ TEST_F(DialogFixture, RegisterRecallDelete) {
     form.Button7Click();  // nothing selected: nothing happens
     EXPECT_EQ(c.ListBox1.size(), 4u);
 
-    // OK after deleting every entry: the list file holds only the mark.
+    // OK after deleting every entry: there was no list, and there is none to
+    // write (OK writes the list only when it changed).
     c.ListBox1.clear();
     form.Button1Click();
     form.FormClose();
+    EXPECT_FALSE(std::filesystem::exists(dir / "mivo.lst"));
+}
+
+// The list is written after OK only when it changed; one emptied is the mark alone.
+TEST_F(DialogFixture, OkWritesTheListOnlyWhenItChanged) {
+    const std::string list = kBom + "C=1 L=2 W=3\r\n";
+    WriteBytes(dir / "mivo.lst", list);
+    const auto written = std::filesystem::last_write_time(dir / "mivo.lst");
+    Open();
+    form.Button1Click();
+    form.FormClose();
+    EXPECT_EQ(ReadBytes(dir / "mivo.lst"), list);
+    EXPECT_EQ(std::filesystem::last_write_time(dir / "mivo.lst"), written);
+
+    Open();
+    form.controls.ListBox1.clear();
+    form.Button1Click();
+    form.FormClose();
     EXPECT_EQ(ReadBytes(dir / "mivo.lst"), kBom);
+}
+
+// A list that is there but cannot be read (here a folder in its place; on
+// Windows a file another program holds, as the end-to-end faults show): the
+// dialog says so, and OK leaves it as it was even after edits.
+TEST_F(DialogFixture, AListThatCannotBeReadIsNeverWrittenOver) {
+    std::filesystem::create_directory(dir / "mivo.lst");
+    Open();
+    EXPECT_TRUE(form.listUnreadable);
+    EXPECT_EQ(form.controls.Notice, kListUnreadableText);
+    form.Button3Click();
+    form.Button1Click();
+    form.FormClose();
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "mivo.lst"));
+
+    std::filesystem::remove(dir / "mivo.lst");
+    Open();
+    EXPECT_FALSE(form.listUnreadable);
+    EXPECT_TRUE(form.controls.Notice.empty());
 }
 
 TEST_F(DialogFixture, CancelWritesNothing) {

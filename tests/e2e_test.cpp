@@ -116,6 +116,22 @@ public:
         mivo::ChildProcess child = Start(std::move(args));
         return mivo::WaitProgram(child);
     }
+#ifndef _WIN32
+    // Runs the copy (under a shell's resource limit when given); its exit
+    // code and what it wrote on stderr.
+    std::pair<int, std::string> RunCapturing(std::vector<std::string> args,
+                                             const std::string& limit = "") const {
+        const std::string err = path().string() + ".stderr";
+        const std::string run = "exec \"$0\" \"$@\" 2>\"$MIVO_E2E_STDERR\"";
+        mivo::ChildProcess child =
+            Start(std::move(args), {"MIVO_E2E_STDERR=" + err}, {},
+                  {"/bin/sh", "-c", limit.empty() ? run : "ulimit " + limit + " && " + run});
+        const int code = mivo::WaitProgram(child);
+        std::string text = ReadBytes(err);
+        std::filesystem::remove(err);
+        return {code, text};
+    }
+#endif
     // Runs the copy under a POSIX shell's resource limit ("-v 6000", "-f 2").
     mivo::ChildProcess StartLimited(const std::string& limit, std::vector<std::string> args) const {
         return Start(std::move(args), {}, {},
@@ -412,14 +428,15 @@ TEST(EndToEnd, DialogClosedByTheWindowSystemWritesNothing) {
 #endif
 }
 
-// ---- Faults: in every case the program ends by itself with 0, leaves no
-// temporary or partly written file, and the settings file is either the new
-// one or the old one.
+// ---- Faults: in every case the program ends by itself, leaves no temporary
+// or partly written file, and the settings file is either the new one or the
+// old one. It exits with 0 when the host's file got its answer, and with 1
+// and one line on stderr naming the cause when it could not.
 
 TEST(Faults, ExchangeFileIsAFolder) {
     HostFolder host;
     std::filesystem::create_directory(host / "JWC_TEMP.TXT");
-    ASSERT_EQ(host.Run({"1"}), 0);
+    ASSERT_EQ(host.Run({"1"}), 1);
     EXPECT_TRUE(std::filesystem::is_directory(host / "JWC_TEMP.TXT"));
     EXPECT_EQ(host.Others({"JWC_TEMP.TXT", "mivo.dat"}), std::vector<std::string>{});
     EXPECT_EQ(ReadBytes(host / "mivo.dat"), kDefaultSettings);
@@ -429,7 +446,15 @@ TEST(Faults, ExchangeFileIsReadOnly) {
     HostFolder host;
     host.SetTemp(kSquarePoints);
     MakeReadOnly(host / "JWC_TEMP.TXT");
-    ASSERT_EQ(host.Run({"1"}), 0);
+#ifdef _WIN32
+    ASSERT_EQ(host.Run({"1"}), 1);
+#else
+    const auto [code, err] = host.RunCapturing({"1"});
+    ASSERT_EQ(code, 1);
+    EXPECT_EQ(err,
+              "mivo: JWC_TEMP.TXT could not be written (the file is read-only); "
+              "nothing was drawn\n");
+#endif
     // It cannot be replaced; the host must not run its own input as commands.
     EXPECT_FALSE(std::filesystem::exists(host / "JWC_TEMP.TXT"));
     EXPECT_EQ(host.Others({"mivo.dat"}), std::vector<std::string>{});
@@ -480,7 +505,7 @@ TEST(Faults, ReadOnlyFolder) {
                  : host.StartLimited("-f 2", {"1"});
     code = mivo::WaitProgram(child);
     ::chmod(host.path().c_str(), 0755);
-    ASSERT_EQ(code, 0);
+    ASSERT_EQ(code, 1);  // no answer for the host
     EXPECT_EQ(host.Temp(), "");
     EXPECT_EQ(host.Others({"JWC_TEMP.TXT", "mivo.dat"}), std::vector<std::string>{});
 #endif
@@ -506,7 +531,11 @@ TEST(Faults, DiskFull) {
         ::statvfs(mnt.c_str(), &fs);
         long long room = (long long)fs.f_bavail * (long long)fs.f_bsize;
         WriteBytes(host / "filler", std::string(size_t(std::max(0LL, room - 4096)), 'x'));
-        ASSERT_EQ(host.Run({"1"}), 0);
+        const auto [code, err] = host.RunCapturing({"1"});
+        ASSERT_EQ(code, 1);
+        EXPECT_EQ(err,
+                  "mivo: JWC_TEMP.TXT could not be written (the disk is full); "
+                  "nothing was drawn\n");
         EXPECT_FALSE(std::filesystem::exists(host / "JWC_TEMP.TXT"));  // never half a file
         std::string dat = ReadBytes(host / "mivo.dat");
         EXPECT_TRUE(dat == "60\r\n" ||
@@ -628,8 +657,11 @@ TEST(Interrupted, MemoryRunsOut) {
 TEST(Interrupted, FileSizeLimit) {
     HostFolder host;
     host.SetTemp(WavyPoints(99));
-    mivo::ChildProcess child = host.StartLimited("-f 2", {"1"});
-    EXPECT_EQ(mivo::WaitProgram(child), 0);
+    const auto [code, err] = host.RunCapturing({"1"}, "-f 2");
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(err,
+              "mivo: JWC_TEMP.TXT could not be written (the file is larger than allowed); "
+              "nothing was drawn\n");
     EXPECT_FALSE(std::filesystem::exists(host / "JWC_TEMP.TXT"));
     EXPECT_EQ(host.Others({"mivo.dat"}), std::vector<std::string>{});
 }
@@ -703,6 +735,102 @@ TEST(Faults, ExchangeFileHeldByAScanner) {
     }
 }
 
+// Held settings files, a scanner on the temporary file, a run ended by force
+// while it waits. Each row: what is held or done, then the exit code, the
+// host's file, the settings file and the files left in the folder.
+TEST(Faults, HeldFilesAndScanners) {
+    const std::string custom =
+        "\xEF\xBB\xBF"
+        "60\r\n50\r\n3\r\n0\r\n-1\r\n0\r\n0\r\n-1\r\n0\r\n0\r\n0\r\n12632256\r\n";
+    const std::string table =
+        "\xEF\xBB\xBF"
+        "1\r\n3\r\n0\r\n2\r\n0\r\n";
+    auto waitFor = [](const std::filesystem::path& marker) {
+        for (int k = 0; k < 1000 && !std::filesystem::exists(marker); ++k)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return std::filesystem::exists(marker);
+    };
+    enum class Row { kHeldDat, kHeldTbl, kScannerWhileHostHeld, kKilledWhileWaiting };
+    for (Row row :
+         {Row::kHeldDat, Row::kHeldTbl, Row::kScannerWhileHostHeld, Row::kKilledWhileWaiting}) {
+        SCOPED_TRACE(int(row));
+        HostFolder host;
+        host.SetTemp(kSquarePoints);
+        WriteBytes(host / "mivo.dat", custom);
+        WriteBytes(host / "mivo.tbl", table);
+        std::vector<mivo::ChildProcess> helpers;
+        auto hold = [&](const std::string& name, int ms, bool exclusive = false) {
+            std::vector<std::string> args = {(host / name).string(), std::to_string(ms)};
+            if (exclusive) args.push_back("exclusive");
+            helpers.push_back(mivo::StartProgram(MIVO_HOLD_FILE, args));
+            return waitFor(host / (name + ".held"));
+        };
+        int code = -1;
+        std::string dat = custom;  // the settings file expected afterwards
+        switch (row) {
+            case Row::kHeldDat:  // a backup client: longer than the wait
+                ASSERT_TRUE(hold("mivo.dat", 4000, true));
+                code = host.Run({"1"});
+                break;
+            case Row::kHeldTbl:
+                ASSERT_TRUE(hold("mivo.tbl", 4000, true));
+                code = host.Run({"1"});
+                break;
+            case Row::kScannerWhileHostHeld:
+                // The host's file held for 1 s, and a scanner on every new
+                // temporary file for 300 ms: both let go within the waits.
+                std::filesystem::remove(host / "mivo.dat");
+                dat = kDefaultSettings;
+                helpers.push_back(
+                    mivo::StartProgram(MIVO_HOLD_FILE, {"--new", host.path().string(), "300"}));
+                ASSERT_TRUE(waitFor(host / "watching.held"));
+                ASSERT_TRUE(hold("JWC_TEMP.TXT", 1000));
+                code = host.Run({"1"});
+                break;
+            case Row::kKilledWhileWaiting: {
+                // Killed while it waits for the held host's file, its
+                // temporary file is left; the next run clears it.
+                ASSERT_TRUE(hold("JWC_TEMP.TXT", -1));
+                mivo::ChildProcess run = host.Start({"1"});
+                bool left = false;
+                for (int k = 0; k < 500 && !left; ++k) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                    for (const auto& name :
+                         host.Others({"JWC_TEMP.TXT", "mivo.dat", "mivo.tbl", "JWC_TEMP.TXT.held"}))
+                        left = left || name.rfind("~mivo-", 0) == 0;
+                }
+                ASSERT_TRUE(left);
+                mivo::KillProgram(run);
+                mivo::WaitProgram(run, 10000);
+                mivo::KillProgram(helpers.back());
+                mivo::WaitProgram(helpers.back(), 10000);
+                helpers.pop_back();
+                std::filesystem::remove(host / "JWC_TEMP.TXT.held");
+                host.SetTemp(kSquarePoints);
+                code = host.Run({"1"});
+                break;
+            }
+        }
+        for (auto& h : helpers) mivo::KillProgram(h), mivo::WaitProgram(h, 10000);
+        EXPECT_EQ(code, 0);
+        // The answer of a run with nothing held, where a held settings file
+        // stands for nothing: its defaults.
+        HostFolder reference;
+        reference.SetTemp(kSquarePoints);
+        if (row != Row::kHeldDat && row != Row::kScannerWhileHostHeld)
+            WriteBytes(reference / "mivo.dat", custom);
+        if (row != Row::kHeldTbl) WriteBytes(reference / "mivo.tbl", table);
+        ASSERT_EQ(reference.Run({"1"}), 0);
+        EXPECT_EQ(host.Temp(), reference.Temp());
+        EXPECT_EQ(ReadBytes(host / "mivo.dat"), dat);
+        EXPECT_EQ(ReadBytes(host / "mivo.tbl"), table);
+        std::vector<std::string> left;
+        for (const auto& name : host.Others({"JWC_TEMP.TXT", "mivo.dat", "mivo.tbl"}))
+            if (name.find(".held") == std::string::npos) left.push_back(name);
+        EXPECT_EQ(left, std::vector<std::string>{});
+    }
+}
+
 // A program that reads the exchange file with full sharing keeps it from being
 // replaced, but not from being written: it gets the new content in place.
 TEST(Faults, WritesInPlaceAFileOpenWithSharing) {
@@ -720,6 +848,31 @@ TEST(Faults, WritesInPlaceAFileOpenWithSharing) {
     EXPECT_EQ(host.Others({"JWC_TEMP.TXT", "mivo.dat"}), std::vector<std::string>{});
 }
 #endif
+
+// A run ended by force leaves its temporary file ("~mivo-PID-N.tmp"); the
+// next run removes it once that process has ended. A running process's file
+// and every other file stay.
+TEST(Faults, LeftoversOfEndedRunsAreCleared) {
+    HostFolder host;
+    host.SetTemp(kSquarePoints);
+    // An ended process: the copy itself, run once.
+    mivo::ChildProcess ended = host.Start({"1"});
+    ASSERT_EQ(mivo::WaitProgram(ended), 0);
+    const std::string gone = "~mivo-" + std::to_string(ended.id) + "-0.tmp";
+#ifdef _WIN32
+    const std::string alive = "~mivo-" + std::to_string(::GetCurrentProcessId()) + "-3.tmp";
+#else
+    const std::string alive = "~mivo-" + std::to_string(::getpid()) + "-3.tmp";
+#endif
+    const std::vector<std::string> kept = {alive, "~mivo-12x-0.tmp", "~abcdef", "~mivo-1-0.txt"};
+    WriteBytes(host / gone, "half a file");
+    for (const auto& name : kept) WriteBytes(host / name, "another's");
+    host.SetTemp(kSquarePoints);
+    ASSERT_EQ(host.Run({"1"}), 0);
+    EXPECT_EQ(host.Temp(), kSquareOut);
+    EXPECT_FALSE(std::filesystem::exists(host / gone));
+    for (const auto& name : kept) EXPECT_EQ(ReadBytes(host / name), "another's") << name;
+}
 
 TEST(Faults, FolderWithBlanksAndJapanese) {
     TempDir top;

@@ -58,14 +58,16 @@ bool TextFileExists(const std::filesystem::path& path);
 // Deletes a file; false for an empty path or when the deletion fails.
 bool RemoveFile(const std::filesystem::path& path);
 
-// Windows: virus scanners, indexers and sync clients open a fresh file for a
-// moment, often without sharing writing or deleting. Opening, replacing and
+// Windows: virus scanners, indexers, backup and sync clients open a file for
+// a moment, often without sharing writing or deleting. Opening, replacing and
 // deleting a file wait for such a program, backing off from 10 ms up to
-// 320 ms between tries, for 2 s in all over the whole process: long enough
-// for a scanner's usual glance, short enough that the user who waits on the
-// host notices little. True once a file stayed held beyond that budget.
-// (POSIX has no such locks: always false.)
+// 320 ms between tries, for 2 s in all for each file: long enough for a
+// scanner's usual glance, short enough that the user who waits on the host
+// notices little, and one held file never spends another's wait. True once
+// a file stayed held beyond its budget. (POSIX has no such locks: always false.)
 bool LockedOut();
+// Whether this file (as the path names it) stayed held beyond its budget.
+bool HeldOut(const std::filesystem::path& path);
 
 // A regular file open for reading, in binary, with 64-bit sizes. Other
 // processes may go on reading, writing and deleting it.
@@ -109,6 +111,14 @@ using ByteSink = std::function<bool(std::string_view)>;
 // file empty. An exception from `produce` counts as a failure and goes on.
 bool ReplaceFileContent(const std::filesystem::path& path,
                         const std::function<bool(const ByteSink&)>& produce);
+// Why the last ReplaceFileContent of this thread failed, in a few English
+// words ("the file is read-only", "the disk is full", ...); empty after success.
+std::string ReplaceFailure();
+
+// The temporary file of a replacement is named as util/temp_name.h says.
+// Removes those in `folder` whose writing process has ended (a run ended by
+// force leaves its own), and no other file: the number removed.
+int RemoveLeftoverTempFiles(const std::filesystem::path& folder);
 
 // Empties a regular file that may be written, in place and without flushing it
 // to disk; a read-only file, a folder or anything else is left alone. True

@@ -14,12 +14,15 @@
 #include <malloc.h>
 #endif
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "util/platform.h"
+#include "util/temp_name.h"
 #include "util/utf.h"
 
 extern char** environ;
@@ -190,6 +193,7 @@ bool TextFileExists(const std::filesystem::path& path) {
 }
 
 bool LockedOut() { return false; }
+bool HeldOut(const std::filesystem::path&) { return false; }
 
 bool RemoveFile(const std::filesystem::path& path) {
     if (path.empty()) return false;
@@ -264,10 +268,24 @@ void RemoveTempAndEnd(int sig) {
 
 // A new temporary file in a folder, removed again (even when an exception
 // passes) unless it was renamed into place.
+// It is named after this process; one of that name already there is a
+// leftover of an ended process that had this id (no other has it now).
 class TempFile {
 public:
-    explicit TempFile(const std::filesystem::path& folder)
-        : path_((folder / "~XXXXXX").native()), fd_(::mkstemp(path_.data())) {
+    explicit TempFile(const std::filesystem::path& folder) {
+        static std::atomic<unsigned> count{0};
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            path_ = (folder / TempFileName(std::uint64_t(::getpid()), count++)).native();
+            fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd_ >= 0 || errno != EEXIST) break;
+            ::unlink(path_.c_str());
+        }
+        if (fd_ < 0 && errno == ENAMETOOLONG) {
+            // A folder at the length limit: a name no longer than the
+            // target's, at the cost of not being known as ours later.
+            path_ = (folder / "~XXXXXX").native();
+            fd_ = ::mkstemp(path_.data());
+        }
         if (fd_ >= 0 && path_.size() < sizeof g_tmpPath) {
             std::memcpy(g_tmpPath, path_.c_str(), path_.size() + 1);
             g_tmpActive = 1;
@@ -293,9 +311,37 @@ public:
 
 private:
     std::string path_;
-    int fd_;
+    int fd_ = -1;
     bool open_ = true, renamed_ = false;
 };
+
+thread_local std::string replaceFailure;
+
+// ReplaceFileContent's answer, with the reason of a failure in errno.
+bool FailedWith(int error) {
+    switch (error) {
+        case ENOSPC:
+        case EDQUOT:
+            replaceFailure = "the disk is full";
+            break;
+        case EACCES:
+        case EPERM:
+            replaceFailure = "access is denied";
+            break;
+        case EROFS:
+            replaceFailure = "the file system is read-only";
+            break;
+        case EFBIG:
+            replaceFailure = "the file is larger than allowed";
+            break;
+        case 0:
+            replaceFailure = "the content could not be made";
+            break;
+        default:
+            replaceFailure = "error " + std::to_string(error);
+    }
+    return false;
+}
 
 bool Truncate(int fd) { return ::ftruncate(fd, 0) == 0; }
 
@@ -323,16 +369,26 @@ bool WriteInPlace(const std::filesystem::path& path,
 
 }  // namespace
 
+std::string ReplaceFailure() { return replaceFailure; }
+
 bool ReplaceFileContent(const std::filesystem::path& path,
                         const std::function<bool(const ByteSink&)>& produce) {
+    replaceFailure.clear();
     struct stat st;
     bool exists = ::stat(path.c_str(), &st) == 0;
     mode_t mode = 0;
     if (exists) {
         // A target we may not write stays as it is, whatever the folder allows.
         // No write bit at all counts as read-only even for a privileged user.
-        if (S_ISDIR(st.st_mode) || (st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0)
+        if (S_ISDIR(st.st_mode)) {
+            replaceFailure = "it is a folder";
             return false;
+        }
+        if ((st.st_mode & 0222) == 0) {
+            replaceFailure = "the file is read-only";
+            return false;
+        }
+        if (::access(path.c_str(), W_OK) != 0) return FailedWith(errno);
         mode = st.st_mode & 07777;
     } else {
         mode_t mask = ::umask(0);
@@ -340,18 +396,34 @@ bool ReplaceFileContent(const std::filesystem::path& path,
         mode = 0666 & ~mask;
     }
 
-    // A short name, so that the temporary file's path is never longer than
-    // the target's, even for a folder near the length limit.
     TempFile tmp(path.parent_path());
     if (tmp.fd() < 0) {
-        if (errno != EACCES && errno != EPERM && errno != EROFS) return false;
-        return WriteInPlace(path, produce);  // the folder refuses new files
+        const int error = errno;
+        if (error != EACCES && error != EPERM && error != EROFS) return FailedWith(error);
+        // The folder refuses new files.
+        return WriteInPlace(path, produce) || FailedWith(errno);
     }
     const int fd = tmp.fd();
+    errno = 0;
     bool ok =
         produce([fd](std::string_view b) { return WriteAll(fd, b); }) && ::fchmod(fd, mode) == 0;
     ok = tmp.Close() && ok;
-    return ok && tmp.RenameTo(path);
+    return (ok && tmp.RenameTo(path)) || FailedWith(errno);
+}
+
+int RemoveLeftoverTempFiles(const std::filesystem::path& folder) {
+    int removed = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const auto pid = TempFileProcess(entry.path().filename().native());
+        if (!pid || *pid == std::uint64_t(::getpid()) || *pid > std::uint64_t(INT32_MAX) ||
+            !entry.is_regular_file(ec))
+            continue;
+        // A process that still runs (or that we may not signal) keeps its file.
+        if (::kill(pid_t(*pid), 0) == 0 || errno != ESRCH) continue;
+        removed += RemoveFile(entry.path());
+    }
+    return removed;
 }
 
 bool EmptyFile(const std::filesystem::path& path) {

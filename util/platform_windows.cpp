@@ -9,10 +9,15 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <map>
 #include <new>
+#include <set>
+#include <string>
 
 #include "util/platform.h"
+#include "util/temp_name.h"
 #include "util/utf.h"
 
 namespace mivo {
@@ -136,32 +141,52 @@ bool TextFileExists(const std::filesystem::path& path) {
 
 namespace {
 
-// The time spent waiting for files other programs hold, over the process.
+// The time spent waiting for each file other programs hold, by its path as
+// given (files are opened, replaced and deleted on one thread only).
 constexpr int kLockBudgetMs = 2000;
-int lockWaitedMs = 0;
-bool lockedOut = false;
+std::map<std::wstring, int> lockWaitedMs;
+std::set<std::wstring> heldOut;
 
 bool HeldByAnother(DWORD error) {
     return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
 }
 
-// Waits before try number `attempt` + 1 on a file another program holds;
-// false, and locked out, once the budget is spent.
-bool WaitForHolder(int attempt) {
-    if (lockWaitedMs >= kLockBudgetMs) {
-        lockedOut = true;
+// Waits before try number `attempt` + 1 on the file `path` that another
+// program holds; false, and that file held out, once its budget is spent.
+bool WaitForHolder(const std::wstring& path, int attempt) {
+    int& waited = lockWaitedMs[path];
+    if (waited >= kLockBudgetMs) {
+        heldOut.insert(path);
         return false;
     }
-    const int ms =
-        std::min(std::min(10 << std::min(attempt, 5), 320), kLockBudgetMs - lockWaitedMs);
+    const int ms = std::min(std::min(10 << std::min(attempt, 5), 320), kLockBudgetMs - waited);
     ::Sleep(DWORD(ms));
-    lockWaitedMs += ms;
+    waited += ms;
     return true;
+}
+
+thread_local std::string replaceFailure;
+
+// ReplaceFileContent's answer, with the reason of a failure.
+bool Failed(const char* why) {
+    replaceFailure = why;
+    return false;
+}
+bool FailedWith(DWORD error) {
+    if (HeldByAnother(error)) return Failed("another program holds it open");
+    if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL)
+        return Failed("the disk is full");
+    if (error == ERROR_ACCESS_DENIED) return Failed("access is denied");
+    if (error == ERROR_WRITE_PROTECT) return Failed("the disk is write-protected");
+    replaceFailure = "Windows error " + std::to_string(error);
+    return false;
 }
 
 }  // namespace
 
-bool LockedOut() { return lockedOut; }
+bool LockedOut() { return !heldOut.empty(); }
+bool HeldOut(const std::filesystem::path& path) { return heldOut.count(Win32Path(path)) > 0; }
+std::string ReplaceFailure() { return replaceFailure; }
 
 // As on POSIX, where a file's own permissions do not keep it from being
 // deleted: a read-only file loses the attribute first (and gets it back when
@@ -171,7 +196,7 @@ bool RemoveFile(const std::filesystem::path& path) {
     const std::wstring p = Win32Path(path);
     for (int attempt = 0;; ++attempt) {
         if (::DeleteFileW(p.c_str())) return true;
-        if (!HeldByAnother(::GetLastError()) || !WaitForHolder(attempt)) break;
+        if (!HeldByAnother(::GetLastError()) || !WaitForHolder(p, attempt)) break;
     }
     DWORD a = ::GetFileAttributesW(p.c_str());
     if (a == INVALID_FILE_ATTRIBUTES || !(a & FILE_ATTRIBUTE_READONLY) ||
@@ -186,13 +211,13 @@ bool RemoveFile(const std::filesystem::path& path) {
 std::optional<InputFile> InputFile::Open(const std::filesystem::path& path) {
     if (path.empty()) return std::nullopt;
     HANDLE h = INVALID_HANDLE_VALUE;
+    const std::wstring p = Win32Path(path);
     for (int attempt = 0; h == INVALID_HANDLE_VALUE; ++attempt) {
-        h = ::CreateFileW(Win32Path(path).c_str(), GENERIC_READ,
-                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
-                          nullptr);
+        h = ::CreateFileW(
+            p.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
         if (h == INVALID_HANDLE_VALUE &&
-            (!HeldByAnother(::GetLastError()) || !WaitForHolder(attempt)))
+            (!HeldByAnother(::GetLastError()) || !WaitForHolder(p, attempt)))
             return std::nullopt;
     }
     if (::GetFileType(h) != FILE_TYPE_DISK) {  // a device or a pipe
@@ -261,68 +286,104 @@ bool WriteAndClose(HANDLE h, const std::function<bool(const ByteSink&)>& produce
 
 bool ReplaceFileContent(const std::filesystem::path& path,
                         const std::function<bool(const ByteSink&)>& produce) {
+    replaceFailure.clear();
     const std::wstring target = Win32Path(path);
     DWORD attrs = ::GetFileAttributesW(target.c_str());
     // A folder or a file with the read-only attribute stays as it is.
-    if (attrs != INVALID_FILE_ATTRIBUTES &&
-        (attrs & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
-        return false;
+    if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY))
+        return Failed("it is a folder");
+    if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_READONLY))
+        return Failed("the file is read-only");
 
-    // A short name beside the target, so that its path is never the longer one.
+    // The temporary file beside the target, named after this process. One of
+    // that name already there is a leftover of an ended process that had
+    // this id (no other has it now): it goes.
+    static std::atomic<unsigned> count{0};
     const std::filesystem::path folder = path.parent_path();
     HANDLE h = INVALID_HANDLE_VALUE;
     std::wstring tmp;
-    unsigned seed = unsigned(::GetTickCount()) ^ unsigned(::GetCurrentProcessId() << 16);
-    for (int attempt = 0; attempt < 100 && h == INVALID_HANDLE_VALUE; ++attempt) {
-        seed = seed * 1103515245u + 12345u;
-        wchar_t name[8];
-        name[0] = L'~';
-        for (int k = 0; k < 6; ++k) name[1 + k] = L"0123456789abcdef"[(seed >> (4 * k + 5)) & 15];
-        name[7] = 0;
-        tmp = Win32Path(folder / name);
+    for (int attempt = 0; attempt < 4 && h == INVALID_HANDLE_VALUE; ++attempt) {
+        tmp = Win32Path(folder / TempFileName(::GetCurrentProcessId(), count++));
         h = ::CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                           nullptr);
-        if (h == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS &&
-            ::GetLastError() != ERROR_ALREADY_EXISTS)
-            break;
+        if (h != INVALID_HANDLE_VALUE) break;
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
+        RemoveFile(tmp);
     }
     if (h == INVALID_HANDLE_VALUE) {
-        if (::GetLastError() != ERROR_ACCESS_DENIED) return false;
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_ACCESS_DENIED) return FailedWith(error);
         // The folder refuses new files: write the target in place.
         h = ::CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                           FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h == INVALID_HANDLE_VALUE) return false;
-        return WriteAndClose(h, produce);
+        if (h == INVALID_HANDLE_VALUE) return FailedWith(::GetLastError());
+        return WriteAndClose(h, produce) || FailedWith(::GetLastError());
     }
     bool written = false;
     try {
         written = WriteAndClose(h, produce);
     } catch (...) {
-        ::DeleteFileW(tmp.c_str());
+        RemoveFile(tmp);
         throw;
     }
     if (!written) {
-        ::DeleteFileW(tmp.c_str());
-        return false;
+        const DWORD error = ::GetLastError();
+        RemoveFile(tmp);
+        return FailedWith(error);
     }
-    // Windows refuses to replace a file that any program has open. One that
-    // shares writing with us is written in place; one held without sharing
-    // cannot be touched at all: wait for its holder, within the budget.
+    // Windows refuses to replace a file that any program has open, and to
+    // move one (our temporary file) that a scanner has just opened. A target
+    // that shares writing with us is written in place; one held without
+    // sharing cannot be touched at all: wait for its holder, and for the
+    // scanner, each within its budget.
     for (int attempt = 0;; ++attempt) {
         if (::MoveFileExW(tmp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
-        const DWORD error = ::GetLastError();
-        if (error != ERROR_ACCESS_DENIED && !HeldByAnother(error)) break;
+        DWORD error = ::GetLastError();
+        if (error != ERROR_ACCESS_DENIED && !HeldByAnother(error)) {
+            RemoveFile(tmp);
+            return FailedWith(error);
+        }
         h = ::CreateFileW(target.c_str(), GENERIC_WRITE,
                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                           TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h != INVALID_HANDLE_VALUE) {
-            ::DeleteFileW(tmp.c_str());
-            return WriteAndClose(h, produce);
+            RemoveFile(tmp);
+            return WriteAndClose(h, produce) || FailedWith(::GetLastError());
         }
-        if (!HeldByAnother(::GetLastError()) || !WaitForHolder(attempt)) break;
+        error = ::GetLastError();
+        // The target held, or the temporary file (the target itself is free
+        // when it opens with sharing, so a refused move waits on the scanner).
+        const bool targetHeld = HeldByAnother(error);
+        if (!targetHeld && error != ERROR_FILE_NOT_FOUND) {
+            RemoveFile(tmp);
+            return FailedWith(error);
+        }
+        if (!WaitForHolder(targetHeld ? target : tmp, attempt)) {
+            RemoveFile(tmp);
+            return FailedWith(ERROR_SHARING_VIOLATION);
+        }
     }
-    ::DeleteFileW(tmp.c_str());
-    return false;
+}
+
+int RemoveLeftoverTempFiles(const std::filesystem::path& folder) {
+    int removed = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const auto pid = TempFileProcess(Utf8(entry.path().filename().native()));
+        if (!pid || *pid == ::GetCurrentProcessId() || !entry.is_regular_file(ec)) continue;
+        // A process that still runs (or that we may not ask) keeps its file.
+        HANDLE p = ::OpenProcess(SYNCHRONIZE, FALSE, DWORD(*pid));
+        if (p) {
+            const bool running = ::WaitForSingleObject(p, 0) == WAIT_TIMEOUT;
+            ::CloseHandle(p);
+            if (running) continue;
+        } else if (::GetLastError() != ERROR_INVALID_PARAMETER) {
+            continue;
+        }
+        removed += RemoveFile(entry.path());
+    }
+    return removed;
 }
 
 bool EmptyFile(const std::filesystem::path& path) {
