@@ -96,9 +96,7 @@ const char16_t kFirstFigureText[] = u"最初の閉図形";
 const char16_t kEveryFigureText[] = u"すべての閉図形（内側は差し引く）";
 const char16_t kEveryAreaText[] = u"線で囲まれた領域すべて";
 const char16_t kListUnreadableText[] =
-    u"登録リストのファイル（mivo.lst）を読み込めませんでした。"
-    u"ほかのプログラムが使用中の可能性があります。"
-    u"このため、登録リストへの変更は保存されません。";
+    u"登録リスト（mivo.lst）を読み込めません。リストの変更は保存されません。";
 
 namespace {
 
@@ -156,7 +154,7 @@ void TForm1::FillDialog() {
     controls.LabelCColor = d.scol;
     controls.ListBox1 = listRead = ReadAttributeList(ListFile(), &listUnreadable);
     controls.ListBox1Index = -1;
-    if (listUnreadable) controls.Notice = kListUnreadableText;
+    if (listUnreadable) controls.LabelM = kListUnreadableText;
     const TableSettings& t = d.table;
     controls.ComboBoxT1.items = TableKindItems();
     controls.ComboBoxT2.items = TableDecimalsItems();

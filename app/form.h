@@ -30,7 +30,6 @@ struct DialogControls {
     std::vector<std::u16string> ListBox1;
     int ListBox1Index = -1;
     std::u16string LabelM;  // message line
-    std::u16string Notice;  // shown to the user when the dialog opens, when not empty
     Combo ComboBoxT1, ComboBoxT2, ComboBoxT3;  // area table: kind, decimals, rounding
     int RadioT4 = 0;  // mode 2's figures: the first closed one, every closed one, every area
 };
@@ -44,7 +43,7 @@ std::vector<std::u16string> TableDecimalsItems();  // 2, 3
 std::vector<std::u16string> TableRoundingItems();  // truncate, half up, none
 // The three choices of mode 2's figures.
 extern const char16_t kFirstFigureText[], kEveryFigureText[], kEveryAreaText[];
-// The dialog's note when the attribute list could not be read.
+// The dialog's message line when the attribute list could not be read.
 extern const char16_t kListUnreadableText[];
 
 class TForm1 {

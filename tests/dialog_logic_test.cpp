@@ -176,7 +176,7 @@ TEST_F(DialogFixture, AListThatCannotBeReadIsNeverWrittenOver) {
     std::filesystem::create_directory(dir / "mivo.lst");
     Open();
     EXPECT_TRUE(form.listUnreadable);
-    EXPECT_EQ(form.controls.Notice, kListUnreadableText);
+    EXPECT_EQ(form.controls.LabelM, kListUnreadableText);
     form.Button3Click();
     form.Button1Click();
     form.FormClose();
@@ -185,7 +185,7 @@ TEST_F(DialogFixture, AListThatCannotBeReadIsNeverWrittenOver) {
     std::filesystem::remove(dir / "mivo.lst");
     Open();
     EXPECT_FALSE(form.listUnreadable);
-    EXPECT_TRUE(form.controls.Notice.empty());
+    EXPECT_TRUE(form.controls.LabelM.empty());
 }
 
 TEST_F(DialogFixture, CancelWritesNothing) {

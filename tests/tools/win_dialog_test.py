@@ -2,11 +2,13 @@
 """The Windows settings dialog in a real X server: mivo.exe without an argument,
 under wine on Xvfb, driven with xdotool as a user would.
 
-    win_dialog_test.py WINE_RUN MIVO_EXE [SCREENSHOT.png]
+    win_dialog_test.py WINE_RUN MIVO_EXE [SCREENSHOT.png] [--hold HOLD_FILE_EXE]
 
 WINE_RUN is the build's wine wrapper; the wine prefix is one of this test's
 own, beside the wrapper, so that its wineserver knows no other display. Exits 0 when every case passes, 77 when
-the machine has no Xvfb or xdotool (ctest reports a skip)."""
+the machine has no Xvfb or xdotool (ctest reports a skip). With the hold
+helper, one more case holds mivo.lst as a backup client does while the dialog
+is open: OK after an edit must leave the list as it was."""
 import os
 import shutil
 import subprocess
@@ -55,11 +57,15 @@ def xdotool(display, *args, timeout=30):
     return r.stdout.strip()
 
 
+def wine_env(wine_run, display):
+    return dict(os.environ, DISPLAY=display.name,
+                MIVO_WINEPREFIX=os.path.join(os.path.dirname(wine_run), "wineprefix-x11"))
+
+
 def run_dialog(wine_run, exe, display, folder, keys, screenshot=None):
     """Starts mivo.exe in `folder`, waits for its window, types `keys` (each a
     list of xdotool key names, sent in turn) and waits for the program's end."""
-    env = dict(os.environ, DISPLAY=display.name,
-               MIVO_WINEPREFIX=os.path.join(os.path.dirname(wine_run), "wineprefix-x11"))
+    env = wine_env(wine_run, display)
     shutil.copy(exe, os.path.join(folder, "mivo.exe"))
     started = time.monotonic()
     proc = subprocess.Popen([wine_run, os.path.join(folder, "mivo.exe")], cwd=folder, env=env,
@@ -95,8 +101,14 @@ def read(folder, name):
 def main():
     if len(sys.argv) < 3:
         sys.exit(__doc__)
-    wine_run, exe = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    screenshot = sys.argv[3] if len(sys.argv) > 3 else None
+    args = sys.argv[1:]
+    hold = None
+    if "--hold" in args:
+        at = args.index("--hold")
+        hold = os.path.abspath(args[at + 1])
+        del args[at:at + 2]
+    wine_run, exe = os.path.abspath(args[0]), os.path.abspath(args[1])
+    screenshot = args[2] if len(args) > 2 else None
     if not shutil.which("Xvfb") or not shutil.which("xdotool"):
         print("no Xvfb or xdotool: skipped")
         sys.exit(77)
@@ -132,6 +144,14 @@ def main():
              BOM + b"50\r\n50\r\n0\r\n0\r\n25\r\n0\r\n0\r\n25\r\n0\r\n0\r\n0\r\n12632256\r\n",
              BOM + b"C=1 L=1 W=\r\nC=0 L=0 W=25\r\n", None),
         ]
+        if hold:
+            # The list held with no sharing (by the same wine server, which
+            # keeps the locks): the dialog cannot read it, says so, and OK
+            # after registering an entry leaves the file as it was.
+            cases.append(("List held", [["Tab", "Tab"], ["2", "5"], ["Tab"] * 7, ["Return"],
+                                        ["alt+y"]], OK_LINE,
+                          BOM + b"50\r\n50\r\n0\r\n0\r\n25\r\n0\r\n0\r\n-1\r\n0\r\n0\r\n0\r\n12632256\r\n",
+                          BOM + b"C=1 L=1 W=\r\n", None))
         for k, (name, keys, temp, dat, lst, tbl) in enumerate(cases):
             folder = tempfile.mkdtemp(prefix="mivo-windialog-")
             try:
@@ -139,8 +159,27 @@ def main():
                     f.write(HOST_FILE)
                 with open(os.path.join(folder, "mivo.lst"), "wb") as f:
                     f.write(BOM + b"C=1 L=1 W=\r\n")
-                shown, code = run_dialog(wine_run, exe, display, folder, keys,
-                                         screenshot if k == 0 else None)
+                holder = None
+                if name == "List held":
+                    holder = subprocess.Popen(
+                        [wine_run, hold, os.path.join(folder, "mivo.lst"), "-1", "exclusive"],
+                        env=wine_env(wine_run, display), stdout=subprocess.DEVNULL,
+                        stderr=subprocess.DEVNULL)
+                    marker = os.path.join(folder, "mivo.lst.held")
+                    for _ in range(3000):
+                        if os.path.exists(marker):
+                            break
+                        time.sleep(0.01)
+                    check(f"{name}: held", os.path.exists(marker), True)
+                try:
+                    shown, code = run_dialog(wine_run, exe, display, folder, keys,
+                                             screenshot if k == 0 else None)
+                finally:
+                    if holder:
+                        holder.kill()
+                        holder.wait()
+                        time.sleep(0.5)  # the wine server lets go of the file
+                        os.remove(marker)
                 print(f"{name}: dialog visible after {shown * 1000:.0f} ms")
                 check(f"{name}: exit code", code, 0)
                 check(f"{name}: JWC_TEMP.TXT", read(folder, "JWC_TEMP.TXT"), temp)
