@@ -29,7 +29,7 @@ struct DialogControls {
     int LabelCColor = 0;  // the swatch's background: the fill colour value
     std::vector<std::u16string> ListBox1;
     int ListBox1Index = -1;
-    std::u16string LabelM;  // message line
+    std::u16string LabelM;                     // message line
     Combo ComboBoxT1, ComboBoxT2, ComboBoxT3;  // area table: kind, decimals, rounding
     int RadioT4 = 0;  // mode 2's figures: the first closed one, every closed one, every area
 };
