@@ -319,10 +319,13 @@ public:
         if (aside) SetAsideRecords(*aside);
 
         // End points filed in square cells at least twice the widest joining
-        // distance wide (and wide enough that cell numbers stay exact), so
-        // that the ends that join a point lie in its cell or the eight around
-        // it. The cells are kept sorted, each with the elements that end in it.
-        cell_ = std::max({4 * scale.coincide, 2 * slack, extent * 0x1p-40, 1e-300});
+        // distance wide, so that the ends that join a point lie in its cell
+        // or the eight around it; far out, where neighbouring numbers lie
+        // farther apart than that, ends that join are equal and share a cell.
+        // The cells come from the tolerance alone: one far end must not put
+        // every other into one cell. They are kept sorted, each with the
+        // elements that end in it.
+        cell_ = std::max({4 * scale.coincide, 2 * slack, 1e-300});
         slack_ = slack;
         ends_.reserve(elements_.size() * 2);
         for (int i = 0; i < int(elements_.size()); ++i) {
@@ -484,14 +487,17 @@ private:
             // The cells within joining distance of the end, with room for
             // rounding: its own mostly, never more than the eight around it.
             const double reach = 1.5 * std::max({scale_.coincide, last.slack, slack_});
-            const int64_t x0 = CellOf(last.p.x - reach), x1 = CellOf(last.p.x + reach);
-            const int64_t y0 = CellOf(last.p.y - reach), y1 = CellOf(last.p.y + reach);
+            const int64_t cx = CellOf(last.p.x), cy = CellOf(last.p.y);
+            const int64_t x0 = std::max(cx - 1, CellOf(last.p.x - reach));
+            const int64_t x1 = std::min(cx + 1, CellOf(last.p.x + reach));
+            const int64_t y0 = std::max(cy - 1, CellOf(last.p.y - reach));
+            const int64_t y1 = std::min(cy + 1, CellOf(last.p.y + reach));
             int best = n;
-            for (int64_t cx = x0; cx <= x1; ++cx) {
+            for (int64_t x = x0; x <= x1; ++x) {
                 // A column's cells follow each other in the sorted ends.
                 auto it =
-                    std::lower_bound(ends_.begin(), ends_.end(), std::pair(CellKey{cx, y0}, 0));
-                for (; it != ends_.end() && it->first.first == cx && it->first.second <= y1; ++it) {
+                    std::lower_bound(ends_.begin(), ends_.end(), std::pair(CellKey{x, y0}, 0));
+                for (; it != ends_.end() && it->first.first == x && it->first.second <= y1; ++it) {
                     const int i = it->second;
                     if (i >= best || !free_[size_t(i)]) continue;
                     const Element& g = elements_[size_t(i)];
@@ -541,17 +547,33 @@ std::vector<Boundary> ChainFigures(const TJGdata& jg, const DrawingScale& scale,
     return figures;
 }
 
+namespace {
+
+// The size the join tolerance of a selection is taken from: the largest
+// piece's, but never more than 16 times what all but 1% of the pieces reach,
+// so that one far or corrupt piece does not make every end join every other.
+double SelectionSize(std::vector<double> sizes) {
+    if (sizes.empty()) return 0;
+    const double largest = *std::max_element(sizes.begin(), sizes.end());
+    if (sizes.size() < 100) return largest;
+    const auto at = sizes.end() - 1 - ptrdiff_t(sizes.size() / 100);
+    std::nth_element(sizes.begin(), at, sizes.end());
+    return std::min(largest, 16 * *at);
+}
+
+}  // namespace
+
 Selection SelectedPieces(const TJGdata& jg, const DrawingScale& scale) {
     Selection sel;
     const double s = scale.ratio;
-    double size = 0;
+    std::vector<double> sizes;
     for (int i = 0; i < jg.EntLineN; ++i) {
         const auto& l = jg.EntLine[size_t(i)];
         const double f = s / LayerGroupScale(jg, l.att.LGrp);
         T1paField a, b;
         a.x = l.x1 * f, a.y = l.y1 * f, b.x = l.x2 * f, b.y = l.y2 * f;
         if (!Finite(a) || !Finite(b) || Coincide(a, b, s)) continue;
-        size = std::max({size, std::fabs(a.x) + std::fabs(a.y), std::fabs(b.x) + std::fabs(b.y)});
+        sizes.push_back(std::max(std::fabs(a.x) + std::fabs(a.y), std::fabs(b.x) + std::fabs(b.y)));
         sel.pieces.push_back(StraightCurve(a, b));
         sel.records.push_back({kEntLine, i});
     }
@@ -560,8 +582,8 @@ Selection SelectedPieces(const TJGdata& jg, const DrawingScale& scale) {
         const EllipticArc e = Scaled(*a, s / LayerGroupScale(jg, group));
         const T1paField p = ArcStart(e), q = ArcEnd(e);
         if (!Finite(p) || !Finite(q)) return;
-        size = std::max(
-            size, std::fabs(e.cx) + std::fabs(e.cy) + std::max(std::fabs(e.a), std::fabs(e.b)));
+        sizes.push_back(std::fabs(e.cx) + std::fabs(e.cy) +
+                        std::max(std::fabs(e.a), std::fabs(e.b)));
         sel.pieces.push_back(ArcCurve(e, p, WholeEllipse(e) ? p : q));
         sel.records.push_back({kind, index});
     };
@@ -569,7 +591,7 @@ Selection SelectedPieces(const TJGdata& jg, const DrawingScale& scale) {
         arc(ArcOfRecord(jg.EntArc[size_t(i)]), jg.EntArc[size_t(i)].att.LGrp, kEntArc, i);
     for (int i = 0; i < jg.EntCircN; ++i)
         arc(ArcOfRecord(jg.EntCirc[size_t(i)]), jg.EntCirc[size_t(i)].att.LGrp, kEntCirc, i);
-    sel.join = JoinTolerance(size, s);
+    sel.join = JoinTolerance(SelectionSize(std::move(sizes)), s);
     return sel;
 }
 

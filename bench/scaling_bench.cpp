@@ -2,7 +2,10 @@
 // runs it, on the shared ladder polygons (stars of 100 to 30,000 vertices,
 // mazes of 100 to 3,000), on generated mazes of about 10,000 and 30,000
 // vertices, on a generated ring of 100,000 vertices and on 100,000 lines
-// that touch nothing.
+// that touch nothing. Then one far or corrupt line among many: a ring of
+// 20,000 lines, closed and with one side missing, with and without one more
+// line from the origin to (1e19, 0), under each choice of figures; the
+// ratio is the time with the far line to the time without.
 // Prints the median time of each, its ratio to the 100-vertex run, the growth
 // exponent from the size before, and mivo's peak memory (started from a small
 // launcher, so that the figure is mivo's own).
@@ -174,6 +177,22 @@ std::string GeneratedMaze(int w, int h, int* vertices) {
     return SelectedEdges(corners, rng);
 }
 
+// A ring of n lines (radius 1 m, at scale 1:100), without its last side when
+// `open`, and with a line from the origin to (1e19, 0) after them when `far`.
+std::string RingWithFarLine(int n, bool open, bool far) {
+    std::string out =
+        "hs 100 100 100 100 100 100 100 100 100 100 100 100 100 100 100 100\r\nlg0\r\n";
+    char buf[128];
+    for (int k = 0; k < n - (open ? 1 : 0); ++k) {
+        const double a = 6.283185307179586 * k / n, b = 6.283185307179586 * (k + 1) / n;
+        std::snprintf(buf, sizeof buf, "%.15g %.15g %.15g %.15g\r\n", 1000 * std::cos(a),
+                      1000 * std::sin(a), 1000 * std::cos(b), 1000 * std::sin(b));
+        out += buf;
+    }
+    if (far) out += "0 0 1e19 0\r\n";
+    return out;
+}
+
 // n lines, each apart from every other: the chain cannot grow.
 std::string UnconnectedLines(int n) {
     std::string out = "hs 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\r\nlg0\r\n";
@@ -272,6 +291,33 @@ int main(int argc, char** argv) {
     if (star3000 > 0 && star30000 > 0)
         std::printf("growth exponent, ladder_star 3,000 -> 30,000 vertices: %.2f\n",
                     std::log(star30000 / star3000) / std::log(10.0));
+
+    std::printf("\n%-34s %12s %12s %8s\n", "one far line (20,000-line ring)", "without ms",
+                "with ms", "ratio");
+    const char* choices[] = {"the first figure", "every figure", "every area"};
+    for (int choice = 0; choice < 3; ++choice) {
+        std::ofstream(folder / "mivo.tbl", std::ios::binary) << "\xEF\xBB\xBF"
+                                                                "0\r\n3\r\n0\r\n2\r\n"
+                                                             << choice << "\r\n";
+        for (bool open : {false, true}) {
+            double t[2] = {0, 0};
+            for (bool far : {false, true}) {
+                std::vector<double> times;
+                const std::string input = RingWithFarLine(20000, open, far);
+                for (int k = 0; k < 5; ++k) {
+                    times.push_back(RunOnce(folder, input, self).seconds);
+                    if (times.back() > maxSeconds) break;
+                }
+                std::sort(times.begin(), times.end());
+                t[far] = times[times.size() / 2];
+            }
+            char name[64];
+            std::snprintf(name, sizeof name, "%s, %s", choices[choice], open ? "open" : "closed");
+            std::printf("%-34s %12.1f %12.1f %8.2f\n", name, t[0] * 1000, t[1] * 1000,
+                        t[0] > 0 ? t[1] / t[0] : 0.0);
+            std::fflush(stdout);
+        }
+    }
     fs::remove_all(folder);
     return 0;
 }

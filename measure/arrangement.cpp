@@ -71,13 +71,14 @@ private:
 
 // ---- Points within the join tolerance are one ----------------------------------------
 
-// The points so far, filed in square cells at least a few tolerances wide (and
-// wide enough that cell numbers stay exact): a point within `join` of another
-// lies in its cell or one of the eight around it.
+// The points so far, filed in square cells a few tolerances wide: a point
+// within `join` of another lies in its cell or one of the eight around it (far
+// out, where neighbouring numbers lie farther apart than a cell, such points
+// are equal). The cells come from the tolerance alone: one far point must not
+// put every other into one cell.
 class Points {
 public:
-    Points(double join, double extent)
-        : join_(join), cell_(std::max({4 * join, extent * 0x1p-40, 1e-300})) {}
+    explicit Points(double join) : join_(join), cell_(std::max(4 * join, 1e-300)) {}
 
     // The nearest point within `join` on both axes (the first one on a tie),
     // or p as a new one.
@@ -201,8 +202,7 @@ bool NearestOnArc(const Piece& piece, const T1paField& p, double join, double& u
 
 class Arranger {
 public:
-    Arranger(const std::vector<Curve>& curves, double join)
-        : join_(join), points_(join, Extent(curves)) {
+    Arranger(const std::vector<Curve>& curves, double join) : join_(join), points_(join) {
         pieces_.reserve(curves.size());
         for (const Curve& c : curves) {
             Piece p;
@@ -258,12 +258,9 @@ private:
         int component = -1;
     };
 
-    static double Extent(const std::vector<Curve>& curves) {
-        double e = 0;
-        for (const Curve& c : curves)
-            for (double v : {c.a.x, c.a.y, c.b.x, c.b.y})
-                if (std::isfinite(v)) e = std::max(e, std::fabs(v));
-        return e;
+    // The larger sum of an end's coordinate magnitudes.
+    static double Size(const Curve& c) {
+        return std::max(std::fabs(c.a.x) + std::fabs(c.a.y), std::fabs(c.b.x) + std::fabs(c.b.y));
     }
 
     bool AddSplit(int piece, double u, int point) {
@@ -314,16 +311,35 @@ private:
     }
 
     // Straight pieces that share a cell of a grid of segments, each pair once.
+    // A piece reaching far beyond nearly all others (a corrupt far end)
+    // would widen every cell by its rounding: it meets every piece directly
+    // instead, after the grid.
     bool MeetStraightPieces() {
         std::vector<T1paField> ends;
-        std::vector<int> straight;
-        for (int i = 0; i < int(pieces_.size()); ++i) {
-            if (pieces_[size_t(i)].c.curved) continue;
-            straight.push_back(i);
-            ends.push_back(pieces_[size_t(i)].c.a);
-            ends.push_back(pieces_[size_t(i)].c.b);
+        std::vector<int> straight, distant;
+        std::vector<double> sizes;
+        for (const Piece& p : pieces_)
+            if (!p.c.curved) sizes.push_back(Size(p.c));
+        double limit = HUGE_VAL;
+        if (sizes.size() >= 100) {
+            const auto at = sizes.end() - 1 - ptrdiff_t(sizes.size() / 100);
+            std::nth_element(sizes.begin(), at, sizes.end());
+            limit = 16 * *at;
         }
-        if (straight.empty()) return true;
+        std::vector<int> all;
+        for (int i = 0; i < int(pieces_.size()); ++i) {
+            const Curve& c = pieces_[size_t(i)].c;
+            if (c.curved) continue;
+            all.push_back(i);
+            if (Size(c) > limit) {
+                distant.push_back(i);
+                continue;
+            }
+            straight.push_back(i);
+            ends.push_back(c.a);
+            ends.push_back(c.b);
+        }
+        if (straight.empty()) return MeetDistant(distant, all, limit);
         SegmentGrid grid(ends, 2 * join_);
         for (int k = 0; k < int(straight.size()); ++k) {
             const Curve& c = pieces_[size_t(straight[size_t(k)])].c;
@@ -338,6 +354,16 @@ private:
             });
             if (!ok) return false;
         }
+        return MeetDistant(distant, all, limit);
+    }
+
+    // Each distant piece with every other straight one, each pair once.
+    bool MeetDistant(const std::vector<int>& distant, const std::vector<int>& all, double limit) {
+        for (int i : distant)
+            for (int j : all)
+                if (j != i && (!(Size(pieces_[size_t(j)].c) > limit) || j > i) &&
+                    !MeetStraight(std::min(i, j), std::max(i, j)))
+                    return false;
         return true;
     }
 

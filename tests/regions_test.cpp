@@ -217,3 +217,46 @@ TEST(Regions, AreaTextsOfAnySize) {
         }
     }
 }
+
+// One far or corrupt line among many (its far end at 1e19) neither spoils nor
+// slows what the others give: under each choice, a ring of 400 lines and one
+// with a side missing answer as they do without it, but for the ring's own
+// measurement drawn with the far line's meeting point where it crosses.
+TEST(Regions, OneFarLineAmongMany) {
+    auto ring = [](bool open, bool far) {
+        std::string out = "hs 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\r\nlg0\r\n";
+        const int n = 400;
+        for (int k = 0; k < n - (open ? 1 : 0); ++k) {
+            const double a = 2 * M_PI * k / n, b = 2 * M_PI * (k + 1) / n;
+            out += U8(FloatToText(1000 * std::cos(a))) + " " + U8(FloatToText(1000 * std::sin(a))) +
+                   " " + U8(FloatToText(1000 * std::cos(b))) + " " +
+                   U8(FloatToText(1000 * std::sin(b))) + "\r\n";
+        }
+        if (far) out += "0 0 1e19 0\r\n";
+        return out;
+    };
+    for (Figures figures : {Figures::kFirst, Figures::kEveryClosed, Figures::kEveryArea})
+        for (bool open : {false, true}) {
+            std::string answer[2];
+            for (bool far : {false, true}) {
+                TJGdata jg;
+                jg.ReadTempData(ring(open, far));
+                jg.S_Init();
+                DrawSettings st;
+                st.table.figures = figures;
+                MeasureLines(jg, st);
+                answer[far] = BufferedLines(jg);
+            }
+            const std::string what = std::to_string(int(figures)) + (open ? " open" : " closed");
+            if (open) {
+                EXPECT_EQ(answer[1], answer[0]) << what;  // nothing closes, with or without it
+            } else {
+                // The ring's area text, as without the far line.
+                const size_t at = answer[0].find("mm^u2");
+                ASSERT_NE(at, std::string::npos) << what;
+                const std::string area =
+                    answer[0].substr(answer[0].rfind('"', at), at - answer[0].rfind('"', at));
+                EXPECT_NE(answer[1].find(area), std::string::npos) << what << " " << area;
+            }
+        }
+}
