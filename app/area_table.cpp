@@ -81,23 +81,27 @@ std::u16string TriangleNumber(int k) {
     return IntToText(k);
 }
 
+// Plain arithmetic only, which IEEE rounds alike everywhere (a square root
+// included; hypot is not): both builds print the same digits.
 BaseAndHeight TriangleBaseAndHeight(const T3pField& t) {
     const double xs[3] = {t.x1, t.x2, t.x3}, ys[3] = {t.y1, t.y2, t.y3};
     int best = 0;
-    double longest = -1;
+    double longest2 = -1;
     for (int i = 0; i < 3; ++i) {
         const int j = (i + 1) % 3;
-        const double len = std::hypot(xs[j] - xs[i], ys[j] - ys[i]);
-        if (len > longest) longest = len, best = i;  // a tie keeps the earlier side
+        const double dx = xs[j] - xs[i], dy = ys[j] - ys[i];
+        const double len2 = dx * dx + dy * dy;
+        if (len2 > longest2) longest2 = len2, best = i;  // a tie keeps the earlier side
     }
     const int a = best, b = (best + 1) % 3, c = (best + 2) % 3;
+    const double longest = std::sqrt(longest2);
     BaseAndHeight r{};
     r.base = longest;
     r.height = longest > 0 ? 2 * TriangleArea(t.x1, t.y1, t.x2, t.y2, t.x3, t.y3) / longest : 0;
     r.apexX = xs[c], r.apexY = ys[c];
+    // The foot of the height: the apex projected onto the base.
     const double dx = xs[b] - xs[a], dy = ys[b] - ys[a];
-    double u =
-        longest > 0 ? ((xs[c] - xs[a]) * dx + (ys[c] - ys[a]) * dy) / (longest * longest) : 0;
+    double u = longest2 > 0 ? ((xs[c] - xs[a]) * dx + (ys[c] - ys[a]) * dy) / longest2 : 0;
     u = std::clamp(u, 0.0, 1.0);
     r.footX = xs[a] + u * dx, r.footY = ys[a] + u * dy;
     return r;
@@ -143,6 +147,23 @@ Decimal AddSegments(AreaTable& table, const std::vector<ArcSegment>& segments, i
 
 std::u16string VertexNumber(int k) { return IntToText(k); }
 
+// θ − sin θ for 0 <= θ <= 2π, by its series θ³/3! − θ⁵/5! + …: plain
+// arithmetic, so that both builds print the same digits (the C runtimes'
+// sin differ in the last bit), and without the cancellation of θ − sin θ
+// for a small angle. The terms fall below the sum's last bit long before
+// 60 of them.
+long double ThetaMinusSin(long double theta) {
+    const long double t2 = theta * theta;
+    long double term = theta * t2 / 6, sum = 0;
+    for (int n = 3; n < 120 && term != 0; n += 2) {
+        const long double before = sum;
+        sum += term;
+        if (sum == before) break;
+        term = -term * t2 / ((n + 1) * (n + 2));
+    }
+    return sum;
+}
+
 }  // namespace
 
 SegmentFigures SegmentRow(const ArcSegment& seg, int decimals) {
@@ -160,7 +181,7 @@ SegmentFigures SegmentRow(const ArcSegment& seg, int decimals) {
     };
     const long double theta = value(f.angle) * kPiExtended / 180;
     const long double ab = f.ellipse ? value(f.a) * value(f.b) : value(f.a) * value(f.a);
-    long double doubled = ab * (theta - std::sin(theta));
+    long double doubled = ab * ThetaMinusSin(theta);
     if (seg.area2 < 0) doubled = -doubled;
     long double scaled = doubled;
     for (int k = 0; k < 2 * decimals; ++k) scaled *= 10;

@@ -57,7 +57,8 @@ Moments SegmentMoments(const EllipticArc& arc, double ox, double oy) {
     // The unit circle's segment of span Δ has its first moment
     // (2/3)·sin³(Δ/2) along the bisector; the arc's own axes stretch it by a
     // and b (and the area element by a·b), then it turns by rot.
-    const double half = std::sin(arc.dt / 2);
+    // A whole ellipse's moment about its centre is 0 exactly (sin π is not).
+    const double half = WholeEllipse(arc) ? 0 : std::sin(arc.dt / 2);
     const double m = arc.t0 + arc.dt / 2;
     const double k = 2.0 / 3 * half * half * half * arc.a * arc.b;
     const double lx = k * arc.a * std::cos(m), ly = k * arc.b * std::sin(m);

@@ -147,7 +147,12 @@ Measurement MeasureFigure(const Boundary& boundary, const DrawingScale& scale, b
     if (boundary.arcs.empty()) return Filled(MeasureStraight(boundary, s), {}, scale, fill);
     Measured r = MeasureCurved(boundary, s);
     std::vector<Boundary> divided = std::move(r.divided);
-    return Filled(Conclude(std::move(r), s), divided, scale, fill);
+    Measurement m = Conclude(std::move(r), s);
+    // A whole circle or ellipse: its centroid is its centre, exactly.
+    if (m.fault == MeasureFault::kNone && boundary.arcs.size() == 1 &&
+        WholeEllipse(boundary.arcs[0].arc))
+        m.cx = boundary.arcs[0].arc.cx, m.cy = boundary.arcs[0].arc.cy;
+    return Filled(std::move(m), divided, scale, fill);
 }
 
 Measurement MeasureRegion(const Region& region, const DrawingScale& scale, double join, bool fill) {

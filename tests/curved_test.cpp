@@ -375,3 +375,18 @@ TEST(AreaTable, SegmentRowsFromTheRoundedValues) {
     EXPECT_EQ(U8(table.footer[1][1]), "28.274334");
     EXPECT_EQ(U8(table.footer[2][1]), "148.276314");
 }
+
+// A whole circle's or ellipse's centroid is its centre, exactly: the marks
+// stand on it, with no rounding noise written in exponent form.
+TEST(CurvedFigures, WholeEllipseCentroidIsItsCentre) {
+    for (const char* record :
+         {"ci 0 0 1000", "ci 1234.5 -678.25 900 0 360 0.4 37", "ci -30000000 20000000 0.125"}) {
+        const std::string head = "hs 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\r\nlg0\r\n";
+        const std::string out = Drawn(head + record + "\r\n");
+        std::string centre = std::string(record).substr(3);
+        centre = centre.substr(0, centre.find(' ', centre.find(' ') + 1));
+        EXPECT_NE(out.find("|pt " + centre + " 1 0 -6|"), std::string::npos) << record << out;
+        EXPECT_NE(out.find("|pt " + centre + " 1 0 -4|"), std::string::npos) << record << out;
+        EXPECT_EQ(out.find("E-"), std::string::npos) << record << out;
+    }
+}

@@ -10,6 +10,7 @@
 #include "app/run_modes.h"
 #include "exchange/JwwGaibu.h"
 #include "measure/figure.h"
+#include "measure/pi.h"
 #include "measure/polygon.h"
 #include "tests/region_figures.h"
 #include "tests/test_util.h"
@@ -227,7 +228,7 @@ TEST(Regions, OneFarLineAmongMany) {
         std::string out = "hs 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\r\nlg0\r\n";
         const int n = 400;
         for (int k = 0; k < n - (open ? 1 : 0); ++k) {
-            const double a = 2 * M_PI * k / n, b = 2 * M_PI * (k + 1) / n;
+            const double a = 2 * kPi * k / n, b = 2 * kPi * (k + 1) / n;
             out += U8(FloatToText(1000 * std::cos(a))) + " " + U8(FloatToText(1000 * std::sin(a))) +
                    " " + U8(FloatToText(1000 * std::cos(b))) + " " +
                    U8(FloatToText(1000 * std::sin(b))) + "\r\n";

@@ -3,12 +3,19 @@
 output that differs, byte for byte.
 
   compare_builds.py OLD_MIVO NEW_MIVO [--quick] [--jobs N] [--keep DIR]
+                    [--wine WINE_RUN] [--shared-tables]
 
 The inputs: every shared test polygon (points and lines), the bundled samples,
 and generated selections of lines, arcs and circles (rings, nested figures,
 figures that cross or touch, stray lines); each under several drawing options
 and area-table settings. For a change that must not change any output: run the
 build before it and the build after it, and expect "0 differ".
+
+--wine runs NEW_MIVO, a Windows build (mivo.exe), through the build's wine
+wrapper, and both builds in the Japanese locale that the wrapper gives wine
+(the regional separators then agree): the Windows build must write the bytes
+the Linux build's tests check. --shared-tables takes the shared polygons only,
+with no table, the triangle table with every figure, and the coordinate table.
 """
 import argparse
 import glob
@@ -49,6 +56,7 @@ VARIANTS = [(None, None)] + [
                                     (1, 3, 1, 2), (2, 3, 1, 0)]
 ]
 QUICK = VARIANTS[:1] + VARIANTS[7:13]
+TABLES = [(None, None), (dat(0, 0, 0), tbl(1, 3, 1, 0)), (dat(0, 0, 0), tbl(2, 3, 0, 1))]
 
 
 def host_text(records):
@@ -122,7 +130,7 @@ def generated(seed):
     return host_text(records)
 
 
-def inputs(quick):
+def inputs(quick, shared_only=False):
     out = []
     for path in sorted(glob.glob(os.path.join(SHARED, "*", "*.txt"))):
         name = os.path.basename(path)
@@ -133,6 +141,8 @@ def inputs(quick):
         with open(path, "rb") as f:
             data = f.read()
         out.append((name, "1" if ".mode1." in name else "2", data))
+    if shared_only:
+        return out
     for path in sorted(glob.glob(os.path.join(ROOT, "tests", "data", "sample", "*.txt"))):
         rows = [l.split() for l in open(path, encoding="utf-8") if l.split() and l[0] != "#"]
         if all(len(r) == 2 for r in rows):
@@ -147,8 +157,8 @@ def inputs(quick):
     return out
 
 
-def run(exe, work, mode, data, variant):
-    target = os.path.join(work, "mivo")
+def run(exe, work, mode, data, variant, wine=None):
+    target = os.path.join(work, "mivo.exe" if wine else "mivo")
     for name, text in (("mivo.dat", variant[0]), ("mivo.tbl", variant[1])):
         path = os.path.join(work, name)
         if text is None:
@@ -160,8 +170,10 @@ def run(exe, work, mode, data, variant):
     temp = os.path.join(work, "JWC_TEMP.TXT")
     with open(temp, "wb") as f:
         f.write(data)
-    code = subprocess.run([target, mode], cwd=work, stdout=subprocess.DEVNULL,
-                          stderr=subprocess.DEVNULL, timeout=120).returncode
+    env = dict(os.environ, LANG="ja_JP.UTF-8", LC_ALL="ja_JP.UTF-8")
+    command = [os.path.abspath(wine), target, mode] if wine else [target, mode]
+    code = subprocess.run(command, cwd=work, stdout=subprocess.DEVNULL, env=env,
+                          stderr=subprocess.DEVNULL, timeout=300).returncode
     with open(temp, "rb") as f:
         return code, f.read()
 
@@ -174,11 +186,14 @@ def main():
     parser.add_argument("--quick", action="store_true", help="fewer inputs and settings")
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
     parser.add_argument("--keep", help="write the differing outputs into this folder")
+    parser.add_argument("--wine", help="the wine wrapper that runs NEW, a Windows build")
+    parser.add_argument("--shared-tables", action="store_true",
+                        help="the shared polygons under the three tables only")
     args = parser.parse_args()
 
-    cases = [(name, mode, data, v) for (name, mode, data) in inputs(args.quick)
-             for v in range(len(QUICK if args.quick else VARIANTS))]
-    variants = QUICK if args.quick else VARIANTS
+    variants = TABLES if args.shared_tables else QUICK if args.quick else VARIANTS
+    cases = [(name, mode, data, v) for (name, mode, data) in inputs(args.quick, args.shared_tables)
+             for v in range(len(variants))]
     root = tempfile.mkdtemp(prefix="mivo-compare-")
 
     def one(job):
@@ -186,7 +201,7 @@ def main():
         base = os.path.join(root, str(slot % (4 * args.jobs)))
         # One folder per worker slot and build; a slot runs its cases one at a time.
         old = run(args.old, base + "-old", mode, data, variants[v])
-        new = run(args.new, base + "-new", mode, data, variants[v])
+        new = run(args.new, base + "-new", mode, data, variants[v], args.wine)
         return name, v, old, new
 
     # Every folder's copies made before any runs: a copy still open for
@@ -195,7 +210,8 @@ def main():
     for slot in range(4 * args.jobs):
         for tag, exe in (("-old", args.old), ("-new", args.new)):
             os.makedirs(os.path.join(root, str(slot)) + tag, exist_ok=True)
-            shutil.copy2(exe, os.path.join(os.path.join(root, str(slot)) + tag, "mivo"))
+            name = "mivo.exe" if args.wine and tag == "-new" else "mivo"
+            shutil.copy2(exe, os.path.join(os.path.join(root, str(slot)) + tag, name))
 
     differ = 0
     slots = {}

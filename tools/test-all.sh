@@ -25,6 +25,10 @@ for preset in default asan windows; do
   [ "$preset" = windows ] && repeat="--repeat until-pass:2"
   ctest --preset "$preset" -j "$jobs" $repeat
 done
+# The Windows build writes the bytes the Linux build's tests check: the
+# shared polygons under no table, the triangle table and the coordinate table.
+python3 tools/compare_builds.py build/default/app/mivo build/windows/app/mivo.exe \
+  --wine build/windows/wine-run.sh --shared-tables --jobs "$jobs"
 # The library's reference: an undocumented public member fails it.
 cmake --build --preset default --target docs
 # Warning-clean at -O3 and with clang too (built, not run again).
