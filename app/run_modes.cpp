@@ -8,6 +8,7 @@
 #include "app/messages.h"
 #include "exchange/JwwGaibu.h"
 #include "exchange/arc_record.h"
+#include "exchange/command_writer.h"
 #include "measure/area.h"
 #include "measure/arrangement.h"
 #include "measure/geometry.h"
@@ -143,48 +144,130 @@ std::vector<AreaLabel> AreaLabels(const TJGdata& jg, const std::vector<Measureme
     return labels;
 }
 
-// `label`: the area text and where it stands (AreaText at the centroid when not given).
-void DrawRegion(TJGdata& jg, const DrawSettings& st, const Measurement& m, bool drawOutline,
-                const AreaLabel* label = nullptr) {
+// A region's commands, given to `out` as to the host's file (TJGdata): the
+// host's file itself, or a recorder and a replayer (DrawRegions). `label`:
+// the area text and where it stands (AreaText at the centroid when not given).
+template <class Sink>
+void DrawRegionTo(Sink& out, const TJGdata& jg, const DrawSettings& st, const Measurement& m,
+                  bool drawOutline, const AreaLabel* label) {
     if (st.chk3) {
-        jg.S_SCol(st.scol);
-        for (const auto& t : m.fill) jg.S_Solid3(t.x1, t.y1, t.x2, t.y2, t.x3, t.y3);
+        out.S_SCol(st.scol);
+        for (const auto& t : m.fill) out.S_Solid3(t.x1, t.y1, t.x2, t.y2, t.x3, t.y3);
     }
     if (drawOutline) {
-        jg.S_Col(st.col1, 1);
-        jg.S_Ltp(st.ltp1, 1);
-        jg.S_Wid(st.wid1);
+        out.S_Col(st.col1, 1);
+        out.S_Ltp(st.ltp1, 1);
+        out.S_Wid(st.wid1);
         const auto& ring = m.Ring();
         for (size_t j = 0; j + 1 < ring.size(); ++j)
-            jg.S_Line(ring[j].x, ring[j].y, ring[j + 1].x, ring[j + 1].y);
+            out.S_Line(ring[j].x, ring[j].y, ring[j + 1].x, ring[j + 1].y);
     }
     if (!st.chk1) {
-        jg.S_Col(st.col2, 1);
-        jg.S_Ltp(st.ltp2, 1);
-        jg.S_Wid(st.wid2);
-        for (const auto& d : m.triangulation.lines) jg.S_Line(d.x1, d.y1, d.x2, d.y2);
-        for (const auto& d : m.bridges) jg.S_Line(d.x1, d.y1, d.x2, d.y2);
+        out.S_Col(st.col2, 1);
+        out.S_Ltp(st.ltp2, 1);
+        out.S_Wid(st.wid2);
+        for (const auto& d : m.triangulation.lines) out.S_Line(d.x1, d.y1, d.x2, d.y2);
+        for (const auto& d : m.bridges) out.S_Line(d.x1, d.y1, d.x2, d.y2);
         for (const auto& seg : m.segments)
-            if (seg.chordShown) jg.S_Line(seg.from.x, seg.from.y, seg.to.x, seg.to.y);
+            if (seg.chordShown) out.S_Line(seg.from.x, seg.from.y, seg.to.x, seg.to.y);
     }
     if (!st.chk2) {
-        jg.S_PCol(st.col2, 1);
-        jg.S_Wid(st.wid2);
-        for (const auto& c : m.centroids) jg.S_Mark(c.x, c.y, 1.0, 0.0, -4);
-        for (const auto& seg : m.segments) jg.S_Mark(seg.centroid.x, seg.centroid.y, 1.0, 0.0, -4);
+        out.S_PCol(st.col2, 1);
+        out.S_Wid(st.wid2);
+        for (const auto& c : m.centroids) out.S_Mark(c.x, c.y, 1.0, 0.0, -4);
+        for (const auto& seg : m.segments) out.S_Mark(seg.centroid.x, seg.centroid.y, 1.0, 0.0, -4);
     }
-    jg.S_PCol(st.col1, 1);
-    jg.S_Wid(st.wid1);
-    jg.S_Mark(m.cx, m.cy, 1.0, 0.0, -6);
-    jg.S_Font(jg.CurFont);
-    jg.S_Mjs(jg.CurMjs, jg.CurMjsW, jg.CurMjsH, jg.CurMjsD, jg.CurMjsC, 0);
-    jg.S_Mbs(0);
+    out.S_PCol(st.col1, 1);
+    out.S_Wid(st.wid1);
+    out.S_Mark(m.cx, m.cy, 1.0, 0.0, -6);
+    out.S_Font(jg.CurFont);
+    out.S_Mjs(jg.CurMjs, jg.CurMjsW, jg.CurMjsH, jg.CurMjsD, jg.CurMjsC, 0);
+    out.S_Mbs(0);
     if (label) {
-        jg.S_Text(0, label->at.x, label->at.y, 1.0, 0.0, label->text);
+        out.S_Text(0, label->at.x, label->at.y, 1.0, 0.0, label->text);
     } else {
-        jg.S_Text(0, m.cx, m.cy, 1.0, 0.0, AreaText(m));
+        out.S_Text(0, m.cx, m.cy, 1.0, 0.0, AreaText(m));
     }
 }
+
+void DrawRegion(TJGdata& jg, const DrawSettings& st, const Measurement& m, bool drawOutline,
+                const AreaLabel* label = nullptr) {
+    DrawRegionTo(jg, jg, st, m, drawOutline, label);
+}
+
+// Rooms drawn side by side: each run of rooms records its entity lines (what
+// each entity command made: a line or none), formatted by a writer of its
+// own, while the attribute commands go nowhere; replayed in turn, attribute
+// commands go to the host's file and each entity command takes its recorded
+// line. Entity lines do not depend on the attributes in force, so the file
+// gets the lines that drawing the rooms in turn gives.
+class RoomRecorder {
+public:
+    void S_Line(double x1, double y1, double x2, double y2) {
+        Entity([&] { writer_.Line(x1, y1, x2, y2); });
+    }
+    void S_Mark(double x, double y, double bai, double ang, int cod) {
+        Entity([&] { writer_.Mark(x, y, bai, ang, cod); });
+    }
+    void S_Text(int no, double x1, double y1, double x2, double y2, std::u16string_view m) {
+        Entity([&] { writer_.Text(no, x1, y1, x2, y2, m); });
+    }
+    void S_Solid3(double x1, double y1, double x2, double y2, double x3, double y3) {
+        Entity([&] { writer_.Solid3(x1, y1, x2, y2, x3, y3); });
+    }
+    void S_SCol(int) {}
+    void S_Col(int, int) {}
+    void S_Ltp(int, int) {}
+    void S_Wid(int) {}
+    void S_PCol(int, int) {}
+    void S_Font(std::u16string_view) {}
+    void S_Mjs(int, double, double, double, int, int) {}
+    void S_Mbs(int) {}
+
+    bool Made(size_t call) const { return made_[call]; }
+    std::u16string_view Line(size_t k) const { return lines_[k]; }
+
+private:
+    template <class F>
+    void Entity(F&& f) {
+        const int before = count_;
+        f();
+        made_.push_back(count_ > before);
+    }
+
+    mivo::TextArray lines_;
+    int count_ = 0;
+    mivo::CommandWriter writer_{lines_, count_};
+    std::vector<char> made_;
+};
+
+class RoomReplayer {
+public:
+    RoomReplayer(TJGdata& jg, const RoomRecorder& recorded) : jg_(jg), recorded_(recorded) {}
+    void S_Line(double, double, double, double) { Entity(); }
+    void S_Mark(double, double, double, double, int) { Entity(); }
+    void S_Text(int, double, double, double, double, std::u16string_view) { Entity(); }
+    void S_Solid3(double, double, double, double, double, double) { Entity(); }
+    void S_SCol(int col) { jg_.S_SCol(col); }
+    void S_Col(int col, int mode) { jg_.S_Col(col, mode); }
+    void S_Ltp(int ltp, int mode) { jg_.S_Ltp(ltp, mode); }
+    void S_Wid(int wid) { jg_.S_Wid(wid); }
+    void S_PCol(int col, int mode) { jg_.S_PCol(col, mode); }
+    void S_Font(std::u16string_view font) { jg_.S_Font(font); }
+    void S_Mjs(int mjs, double mw, double mh, double md, int col, int mode) {
+        jg_.S_Mjs(mjs, mw, mh, md, col, mode);
+    }
+    void S_Mbs(int mbs) { jg_.S_Mbs(mbs); }
+
+private:
+    void Entity() {
+        if (recorded_.Made(call_++)) jg_.SendMem(recorded_.Line(line_++));
+    }
+
+    TJGdata& jg_;
+    const RoomRecorder& recorded_;
+    size_t call_ = 0, line_ = 0;
+};
 
 // `place`: the area text where AreaLabels puts it, not at the centroid.
 void DrawMeasurement(TJGdata& jg, const DrawSettings& st, const Measurement& m,
@@ -210,7 +293,24 @@ void DrawRegions(TJGdata& jg, const DrawSettings& st, const std::vector<Measurem
     if (!std::isfinite(total) || !std::isfinite(box.x0) || !std::isfinite(box.y1))
         return jg.S_Comment(kTooLarge);
     const std::vector<AreaLabel> labels = AreaLabels(jg, regions, scale);
-    for (size_t k = 0; k < regions.size(); ++k) DrawRegion(jg, st, regions[k], false, &labels[k]);
+    // The first room in turn (the attributes' first use); then runs of rooms
+    // side by side, replayed in turn.
+    DrawRegion(jg, st, regions[0], false, &labels[0]);
+    constexpr size_t kRun = 64;
+    const size_t runs = (regions.size() - 1 + kRun - 1) / kRun;
+    std::vector<RoomRecorder> recorded(runs);
+    ParallelFor(
+        runs,
+        [&](size_t r) {
+            for (size_t k = 1 + r * kRun; k < std::min(regions.size(), 1 + (r + 1) * kRun); ++k)
+                DrawRegionTo(recorded[r], jg, st, regions[k], false, &labels[k]);
+        },
+        2);
+    for (size_t r = 0; r < runs; ++r) {
+        RoomReplayer replay(jg, recorded[r]);
+        for (size_t k = 1 + r * kRun; k < std::min(regions.size(), 1 + (r + 1) * kRun); ++k)
+            DrawRegionTo(replay, jg, st, regions[k], false, &labels[k]);
+    }
     // Every other text of the output lies below the figures' top, or one text
     // height above it at most (an area text anchored near the top).
     jg.S_Text(0, box.x0, box.y1 + 2 * HostTextHeight(jg, scale), 1.0, 0.0,
