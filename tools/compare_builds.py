@@ -30,7 +30,8 @@ from concurrent.futures import ThreadPoolExecutor
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
-SHARED = os.path.join(ROOT, "..", "shared", "data", "polygons")
+# The shared polygons, as the tree carries them (tests/data/polygons).
+SHARED = os.path.join(ROOT, "tests", "data", "polygons")
 BOM = "\ufeff"
 
 HEADER = ["hs " + " ".join(["100"] * 16), "lg0", "ly0", "lc1", "lt1", "cn0 3 3 0 1",
@@ -236,7 +237,7 @@ def main():
                                 f.write(out[1])
     shutil.rmtree(root, ignore_errors=True)
     print(f"{len(cases)} runs, {differ} differ")
-    sys.exit(1 if differ else 0)
+    sys.exit(1 if differ or not cases else 0)
 
 
 main()
