@@ -173,10 +173,16 @@ def run(exe, work, mode, data, variant, wine=None):
         f.write(data)
     env = dict(os.environ, LANG="ja_JP.UTF-8", LC_ALL="ja_JP.UTF-8")
     command = [os.path.abspath(wine), target, mode] if wine else [target, mode]
-    code = subprocess.run(command, cwd=work, stdout=subprocess.DEVNULL, env=env,
-                          stderr=subprocess.DEVNULL, timeout=300).returncode
-    with open(temp, "rb") as f:
-        return code, f.read()
+    for attempt in range(2 if wine else 1):
+        code = subprocess.run(command, cwd=work, stdout=subprocess.DEVNULL, env=env,
+                              stderr=subprocess.DEVNULL, timeout=300).returncode
+        with open(temp, "rb") as f:
+            out = f.read()
+        # Under wine a program now and then fails to start at all (an error
+        # exit, its input untouched) while the wine server is busy: once more.
+        if code == 0 or out != data:
+            break
+    return code, out
 
 
 def main():
