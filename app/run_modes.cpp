@@ -15,6 +15,7 @@
 #include "measure/pole.h"
 #include "measure/polygon.h"
 #include "util/parallel.h"
+#include "util/platform.h"
 #include "util/text.h"
 
 namespace {
@@ -68,6 +69,9 @@ std::vector<AreaLabel> AreaLabels(const TJGdata& jg, const std::vector<Measureme
     std::vector<AreaLabel> labels(regions.size());
     std::vector<Box> sizes(regions.size());
     std::vector<char> inside(regions.size());
+    // The texts' separators are looked up once, before the threads start:
+    // the lookup sets the locale for a moment.
+    mivo::RegionalSeparators();
     ParallelFor(regions.size(), [&](size_t k) {
         const Measurement& m = regions[k];
         labels[k].text = AreaText(m);
