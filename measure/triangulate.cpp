@@ -256,6 +256,56 @@ private:
     std::vector<Node> nodes_;
 };
 
+// The ring of the vertices left, as both cutters keep it: from `first`, the
+// vertex after v is next[v], its point pts[v].
+struct LiveRing {
+    const T1paField* pts;
+    const int* next;
+    int first;
+
+    // Doubled signed area, from the first vertex.
+    double Area2() const {
+        const T1paField& o = pts[first];
+        double sum = 0;
+        for (int a = next[first]; next[a] != first; a = next[a])
+            sum += Cross2(o, pts[a], pts[next[a]]);
+        return sum;
+    }
+    // The ring, closed by its first vertex again.
+    std::vector<T1paField> Closed() const {
+        std::vector<T1paField> w;
+        int v = first;
+        do {
+            w.push_back(pts[v]);
+            v = next[v];
+        } while (v != first);
+        w.push_back(w[0]);
+        return w;
+    }
+    // The triangle of the last three vertices.
+    T3pField Triangle() const {
+        const T1paField &a = pts[first], &b = pts[next[first]], &c = pts[next[next[first]]];
+        return T3pField{a.x, a.y, b.x, b.y, c.x, c.y};
+    }
+};
+
+// The pass loop of both cutters: cut ears until three vertices remain or a
+// pass finds none (what is left is then `rest`).
+template <class Cutter>
+Triangulation CutEars(Cutter& cutter) {
+    Triangulation t;
+    t.lines.reserve(size_t(std::max(cutter.Alive() - 3, 0)));
+    t.triangles.reserve(size_t(std::max(cutter.Alive() - 2, 0)));
+    while (cutter.Alive() > 3) {
+        if (!cutter.CutEar(t)) {
+            t.rest = cutter.Ring().Closed();
+            return t;
+        }
+    }
+    if (cutter.Alive() == 3) t.triangles.push_back(cutter.Ring().Triangle());
+    return t;
+}
+
 // Cutting ears. Each vertex keeps its angle, its triangle and whether an
 // edge conflicts with its dividing line; the valid ears (but for the area
 // test) wait in ordered sets. A cut changes three edges and two dividing
@@ -321,22 +371,32 @@ public:
         }
     }
 
-    // The pass loop: cut ears until three vertices remain or a pass finds none.
-    Triangulation TriangulateRing() {
-        Triangulation t;
-        t.lines.reserve(size_t(std::max(alive_ - 3, 0)));
-        t.triangles.reserve(size_t(std::max(alive_ - 2, 0)));
-        while (alive_ > 3) {
-            if (!CutEar(t)) {
-                t.rest = WorkingRing();
-                return t;
-            }
+    int Alive() const { return alive_; }
+    LiveRing Ring() const { return {pts_.data(), next_.data(), first_}; }
+
+    // One pass: cut the valid ear with the smallest angle.
+    bool CutEar(Triangulation& t) {
+        const int b = ChooseEar();
+        if (b < 0) return false;
+        const int p = prev_[size_t(b)], n = next_[size_t(b)];
+        // A new edge that is steep or passes close to a vertex ends points mode.
+        if (pointsMode_ && (Steep(p, n) || !NewEdgeClear(p, b, n))) StartGridMode();
+        t.lines.push_back(T2pField{X(p), Y(p), X(n), Y(n), 0});
+        t.triangles.push_back(T3pField{X(p), Y(p), X(b), Y(b), X(n), Y(n)});
+        if (pointsMode_) {
+            CutByPoints(p, b, n);
+        } else {
+            CutByGrid(p, b, n);
         }
-        if (alive_ == 3) {
-            int a = first_, b = next_[size_t(a)], c = next_[size_t(b)];
-            t.triangles.push_back(T3pField{X(a), Y(a), X(b), Y(b), X(c), Y(c)});
+        // The area kept: the triangle's exact area leaves the ring's exact
+        // area; the bound grows by the triangle's rounding and the subtraction's.
+        area_ -= area2_[size_t(b)];
+        areaError_ += 8 * 0x1p-53 * 2 * w_ * h_ + 0x1p-53 * std::fabs(area_);
+        if (alive_ > 3) {
+            RateVertex(p);
+            RateVertex(n);
         }
-        return t;
+        return true;
     }
 
 private:
@@ -691,51 +751,8 @@ private:
         return chosen;
     }
 
-    // One pass: cut the valid ear with the smallest angle.
-    bool CutEar(Triangulation& t) {
-        const int b = ChooseEar();
-        if (b < 0) return false;
-        const int p = prev_[size_t(b)], n = next_[size_t(b)];
-        // A new edge that is steep or passes close to a vertex ends points mode.
-        if (pointsMode_ && (Steep(p, n) || !NewEdgeClear(p, b, n))) StartGridMode();
-        t.lines.push_back(T2pField{X(p), Y(p), X(n), Y(n), 0});
-        t.triangles.push_back(T3pField{X(p), Y(p), X(b), Y(b), X(n), Y(n)});
-        if (pointsMode_) {
-            CutByPoints(p, b, n);
-        } else {
-            CutByGrid(p, b, n);
-        }
-        // The area kept: the triangle's exact area leaves the ring's exact
-        // area; the bound grows by the triangle's rounding and the subtraction's.
-        area_ -= area2_[size_t(b)];
-        areaError_ += 8 * 0x1p-53 * 2 * w_ * h_ + 0x1p-53 * std::fabs(area_);
-        if (alive_ > 3) {
-            RateVertex(p);
-            RateVertex(n);
-        }
-        return true;
-    }
-
     // Doubled signed area of the remaining ring, from its first vertex.
-    double RingArea2() const {
-        double ox = X(first_), oy = Y(first_), sum = 0;
-        for (int a = next_[size_t(first_)]; next_[size_t(a)] != first_; a = next_[size_t(a)]) {
-            int b = next_[size_t(a)];
-            sum += Cross2(ox, oy, X(a), Y(a), X(b), Y(b));
-        }
-        return sum;
-    }
-
-    std::vector<T1paField> WorkingRing() const {
-        std::vector<T1paField> w;
-        int v = first_;
-        do {
-            w.push_back(P(v));
-            v = next_[size_t(v)];
-        } while (v != first_);
-        w.push_back(w[0]);
-        return w;
-    }
+    double RingArea2() const { return Ring().Area2(); }
 
     double s_;
     int n_ = 0, alive_ = 0, first_ = 0;
@@ -797,57 +814,11 @@ public:
         for (int v = 0; v < n_; ++v) RateVertex(v);
     }
 
-    Triangulation TriangulateRing() {
-        Triangulation t;
-        t.lines.reserve(size_t(std::max(alive_ - 3, 0)));
-        t.triangles.reserve(size_t(std::max(alive_ - 2, 0)));
-        while (alive_ > 3) {
-            if (!CutEar(t)) {
-                int v = first_;
-                do {
-                    t.rest.push_back(P(v));
-                    v = next_[size_t(v)];
-                } while (v != first_);
-                t.rest.push_back(t.rest[0]);
-                return t;
-            }
-        }
-        if (alive_ == 3) {
-            int a = first_, b = next_[size_t(a)], c = next_[size_t(b)];
-            t.triangles.push_back(T3pField{X(a), Y(a), X(b), Y(b), X(c), Y(c)});
-        }
-        return t;
-    }
-
-private:
-    double X(int v) const { return pts_[size_t(v)].x; }
-    double Y(int v) const { return pts_[size_t(v)].y; }
-    const T1paField& P(int v) const { return pts_[size_t(v)]; }
-
-    bool Blocks(int e0, int e1, int v) const {
-        return conflict_(P(e0), P(e1), P(prev_[size_t(v)]), P(next_[size_t(v)]));
-    }
-
-    void RateVertex(int v) {
-        const T1paField &p = P(prev_[size_t(v)]), &n = P(next_[size_t(v)]), &c = P(v);
-        angleOk_[size_t(v)] =
-            AngleBetweenDeg(p.x - c.x, p.y - c.y, n.x - c.x, n.y - c.y, angle_[size_t(v)]);
-        area2_[size_t(v)] = EarArea2(p, c, n);
-        int count = 0, e = first_;
-        do {
-            count += Blocks(e, next_[size_t(e)], v);
-            e = next_[size_t(e)];
-        } while (e != first_);
-        blocks_[size_t(v)] = count;
-    }
+    int Alive() const { return alive_; }
+    LiveRing Ring() const { return {pts_.data(), next_.data(), first_}; }
 
     bool CutEar(Triangulation& t) {
-        double S = 0;
-        const double ox = X(first_), oy = Y(first_);
-        for (int a = next_[size_t(first_)]; next_[size_t(a)] != first_; a = next_[size_t(a)]) {
-            const int b = next_[size_t(a)];
-            S += Cross2(ox, oy, X(a), Y(a), X(b), Y(b));
-        }
+        const double S = Ring().Area2();
         int b = -1;
         double minimum = 360;
         int v = first_;
@@ -877,6 +848,28 @@ private:
         return true;
     }
 
+private:
+    double X(int v) const { return pts_[size_t(v)].x; }
+    double Y(int v) const { return pts_[size_t(v)].y; }
+    const T1paField& P(int v) const { return pts_[size_t(v)]; }
+
+    bool Blocks(int e0, int e1, int v) const {
+        return conflict_(P(e0), P(e1), P(prev_[size_t(v)]), P(next_[size_t(v)]));
+    }
+
+    void RateVertex(int v) {
+        const T1paField &p = P(prev_[size_t(v)]), &n = P(next_[size_t(v)]), &c = P(v);
+        angleOk_[size_t(v)] =
+            AngleBetweenDeg(p.x - c.x, p.y - c.y, n.x - c.x, n.y - c.y, angle_[size_t(v)]);
+        area2_[size_t(v)] = EarArea2(p, c, n);
+        int count = 0, e = first_;
+        do {
+            count += Blocks(e, next_[size_t(e)], v);
+            e = next_[size_t(e)];
+        } while (e != first_);
+        blocks_[size_t(v)] = count;
+    }
+
     double s_;
     int n_ = 0, alive_ = 0, first_ = 0;
     DividingLineTest conflict_{};
@@ -889,8 +882,10 @@ private:
 }  // namespace
 
 Triangulation Triangulate(const std::vector<T1paField>& ring, double s, Shape shape) {
-    if (int(ring.size()) - 1 <= SmallEarCutter::kMost)
-        return SmallEarCutter(ring, int(ring.size()), s).TriangulateRing();
+    if (int(ring.size()) - 1 <= SmallEarCutter::kMost) {
+        SmallEarCutter cutter(ring, int(ring.size()), s);
+        return CutEars(cutter);
+    }
     EarCutter cutter(ring, int(ring.size()), s, shape);
-    return cutter.TriangulateRing();
+    return CutEars(cutter);
 }
