@@ -654,15 +654,11 @@ std::vector<Boundary> ChainFigures(const TJGdata& jg, const DrawingScale& scale,
 namespace {
 
 // The size the join tolerance of a selection is taken from: the largest
-// piece's, but never more than 16 times what all but 1% of the pieces reach,
-// so that one far or corrupt piece does not make every end join every other.
-double SelectionSize(std::vector<double> sizes) {
+// piece's, but no more than OrdinaryReach, so that one far or corrupt piece
+// does not make every end join every other.
+double SelectionSize(const std::vector<double>& sizes) {
     if (sizes.empty()) return 0;
-    const double largest = *std::max_element(sizes.begin(), sizes.end());
-    if (sizes.size() < 100) return largest;
-    const auto at = sizes.end() - 1 - ptrdiff_t(sizes.size() / 100);
-    std::nth_element(sizes.begin(), at, sizes.end());
-    return std::min(largest, 16 * *at);
+    return std::min(*std::max_element(sizes.begin(), sizes.end()), OrdinaryReach(sizes));
 }
 
 }  // namespace
@@ -695,7 +691,7 @@ Selection SelectedPieces(const TJGdata& jg, const DrawingScale& scale) {
         arc(ArcOfRecord(jg.EntArc[size_t(i)]), jg.EntArc[size_t(i)].att.LGrp, kEntArc, i);
     for (int i = 0; i < jg.EntCircN; ++i)
         arc(ArcOfRecord(jg.EntCirc[size_t(i)]), jg.EntCirc[size_t(i)].att.LGrp, kEntCirc, i);
-    sel.join = JoinTolerance(SelectionSize(std::move(sizes)), s);
+    sel.join = JoinTolerance(SelectionSize(sizes), s);
     return sel;
 }
 

@@ -12,6 +12,7 @@
 #include "measure/holes.h"
 #include "measure/moments.h"
 #include "measure/orient.h"
+#include "measure/scale.h"
 #include "measure/segment_distance.h"
 #include "measure/segment_grid.h"
 
@@ -320,12 +321,7 @@ private:
         std::vector<double> sizes;
         for (const Piece& p : pieces_)
             if (!p.c.curved) sizes.push_back(Size(p.c));
-        double limit = HUGE_VAL;
-        if (sizes.size() >= 100) {
-            const auto at = sizes.end() - 1 - ptrdiff_t(sizes.size() / 100);
-            std::nth_element(sizes.begin(), at, sizes.end());
-            limit = 16 * *at;
-        }
+        const double limit = OrdinaryReach(std::move(sizes));
         std::vector<int> all;
         for (int i = 0; i < int(pieces_.size()); ++i) {
             const Curve& c = pieces_[size_t(i)].c;

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <vector>
 
 #include "measure/arc.h"
 #include "measure/geometry.h"
@@ -22,6 +24,17 @@ inline double FlatEarArea2(double s) { return 2 * TOL * s * s; }
 
 // A figure of no more area than this has none.
 inline double NoArea(double s) { return TOL * s * s; }
+
+// How far out nearly all of a drawing's pieces reach, by their sizes (the
+// sum of an end's coordinate magnitudes): 16 times what all but 1% of them
+// reach; no limit for fewer than 100 pieces. One far or corrupt piece
+// beyond it must not set the tolerance or the cells of all the others.
+inline double OrdinaryReach(std::vector<double> sizes) {
+    if (sizes.size() < 100) return HUGE_VAL;
+    const auto at = sizes.end() - 1 - std::ptrdiff_t(sizes.size() / 100);
+    std::nth_element(sizes.begin(), at, sizes.end());
+    return 16 * *at;
+}
 
 // How far apart an arc's end and the point it joins may lie: the host prints
 // its numbers to about 15 significant digits, so an end computed from the
