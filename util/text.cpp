@@ -20,7 +20,13 @@ int HexValue(char16_t c) {
     return -1;
 }
 
-void AppendAscii(std::u16string& out, std::string_view s) { out.append(s.begin(), s.end()); }
+// Widened a unit at a time into the text's own storage: appending through
+// char iterators would build a temporary text first.
+void AppendAscii(std::u16string& out, std::string_view s) {
+    const size_t at = out.size();
+    out.resize(at + s.size());
+    for (size_t k = 0; k < s.size(); ++k) out[at + k] = char16_t(s[k]);
+}
 
 std::u16string SpecialText(double x) {
     if (std::isnan(x)) return u"NAN";
@@ -99,9 +105,7 @@ int TextToInt(std::u16string_view s) {
 void AppendIntText(std::u16string& out, int v) {
     char buf[16];
     const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    char16_t wide[16];
-    for (const char* c = buf; c < r.ptr; ++c) wide[c - buf] = char16_t(*c);
-    out.append(wide, size_t(r.ptr - buf));
+    AppendAscii(out, std::string_view(buf, size_t(r.ptr - buf)));
 }
 
 std::u16string IntToText(int v) {
@@ -189,9 +193,7 @@ void AppendFloatText(std::u16string& out, double x) {
     if (std::fabs(x) < 1e15 && x == std::trunc(x)) {
         char buf[24];
         const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(x));
-        char16_t wide[24];
-        for (const char* c = buf; c < r.ptr; ++c) wide[c - buf] = char16_t(*c);
-        out.append(wide, size_t(r.ptr - buf));
+        AppendAscii(out, std::string_view(buf, size_t(r.ptr - buf)));
         return;
     }
     bool negative = x < 0;
