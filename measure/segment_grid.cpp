@@ -5,16 +5,8 @@
 
 namespace {
 
-// The range where all but a few of the values lie: the whole range for a few
-// values; else from the 1st to the 99th percentile, so that one far point
-// does not stretch every cell (it goes to a border cell).
+// From the 1st to the 99th percentile of the values.
 void CoreRange(std::vector<double>& v, double& lo, double& hi) {
-    if (v.empty()) return;
-    if (v.size() < 200) {
-        const auto [a, b] = std::minmax_element(v.begin(), v.end());
-        lo = *a, hi = *b;
-        return;
-    }
     const size_t k = v.size() / 100;
     std::nth_element(v.begin(), v.begin() + ptrdiff_t(k), v.end());
     lo = v[k];
@@ -28,15 +20,25 @@ SegmentGrid::SegmentGrid(std::span<const T1paField> points, double margin, doubl
     : margin_(margin) {
     const int count = int(points.size());
     double x1 = 0, y1 = 0;
-    std::vector<double> xs, ys;
-    xs.reserve(points.size()), ys.reserve(points.size());
+    size_t finite = 0;
     for (const T1paField& p : points) {
         if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
-        xs.push_back(p.x), ys.push_back(p.y);
+        if (finite++ == 0) x0_ = x1 = p.x, y0_ = y1 = p.y;
+        x0_ = std::min(x0_, p.x), x1 = std::max(x1, p.x);
+        y0_ = std::min(y0_, p.y), y1 = std::max(y1, p.y);
         extent_ = std::max({extent_, std::fabs(p.x), std::fabs(p.y)});
     }
-    CoreRange(xs, x0_, x1);
-    CoreRange(ys, y0_, y1);
+    // Many points: the box where all but 1% of them lie on each axis, so
+    // that one far point does not stretch every cell (it goes to a border
+    // cell).
+    if (finite >= 200) {
+        std::vector<double> xs, ys;
+        xs.reserve(finite), ys.reserve(finite);
+        for (const T1paField& p : points)
+            if (std::isfinite(p.x) && std::isfinite(p.y)) xs.push_back(p.x), ys.push_back(p.y);
+        CoreRange(xs, x0_, x1);
+        CoreRange(ys, y0_, y1);
+    }
     const double w = x1 - x0_, h = y1 - y0_;
     const double cells = std::max(1.0, count * cellsPerPoint);
     // Square cells, about `cells` of them over the box, never narrower than
