@@ -662,33 +662,33 @@ private:
     }
 
     // Whether half-edge g comes before h counter-clockwise from the +x
-    // direction, both leaving point n. Straight ones by the exact turn of
-    // their other ends; arcs by their tangent, then by their curvature.
+    // direction, both leaving one point: by the half turn each leaves in,
+    // then straight ones by the exact turn of their other ends, arcs by their
+    // tangent, then by their curvature.
     bool Before(int g, int h) const {
-        const bool straight = !PieceOf(g).c.curved && !PieceOf(h).c.curved;
-        if (straight) {
-            const T1paField &n = points_[Origin(g)], &a = points_[Target(g)],
-                            &b = points_[Target(h)];
-            const int ha = a.y > n.y || (a.y == n.y && a.x > n.x) ? 0 : 1;
-            const int hb = b.y > n.y || (b.y == n.y && b.x > n.x) ? 0 : 1;
-            if (ha != hb) return ha < hb;
-            const int o = Orient(n, a, b);
-            if (o != 0) return o > 0;
-            return g < h;
-        }
         double gx, gy, gk, hx, hy, hk;
         Leaving(g, gx, gy, gk);
         Leaving(h, hx, hy, hk);
-        // A tangent within rounding of +x counts as +x: the order starts there.
+        // Which half turn from +x each leaves in; a tangent within rounding of
+        // +x counts as +x: the order starts there. Every pair takes its halves
+        // from this one rule, straight or not, or the order would be none
+        // where a straight half-edge runs within rounding of +x beside an arc.
         auto half = [](double x, double y) {
             return y > 1e-12 || (std::fabs(y) <= 1e-12 && x > 0) ? 0 : 1;
         };
+        const int hg = half(gx, gy), hh = half(hx, hy);
+        if (!PieceOf(g).c.curved && !PieceOf(h).c.curved) {
+            // Within a half (less than a half turn), by the exact turn of the other ends.
+            if (hg != hh) return hg < hh;
+            const int o = Orient(points_[Origin(g)], points_[Target(g)], points_[Target(h)]);
+            if (o != 0) return o > 0;
+            return g < h;
+        }
         const double cross = gx * hy - gy * hx, dot = gx * hx + gy * hy;
         if (std::fabs(cross) <= 1e-12 && dot > 0) {  // one tangent: the one bending right first
             if (gk != hk) return gk < hk;
             return g < h;
         }
-        const int hg = half(gx, gy), hh = half(hx, hy);
         if (hg != hh) return hg < hh;
         return cross > 0;
     }

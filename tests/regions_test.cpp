@@ -261,3 +261,30 @@ TEST(Regions, OneFarLineAmongMany) {
             }
         }
 }
+
+// Where a wall runs within rounding of +x from a point that an arc leaves
+// too (a bay window's end on a south wall), the order around the point
+// holds: every room and the bay are areas. The bundled sample plan, whose
+// areas add up to 12 m × 9 m, less nothing, plus the bay's half disc.
+TEST(Regions, ArcEndsOnAWallThatRunsOn) {
+    const std::string records =
+        "hs 100 100 100 100 100 100 100 100 100 100 100 100 100 100 100 100\r\nlg0\r\n"
+        "-600 0 12600 0\r\n-600 9000 12600 9000\r\n0 -600 0 9600\r\n12000 -600 12000 9600\r\n"
+        "0 5000 12000 5000\r\n4000 0 4000 5000\r\n7000 0 7000 5000\r\n8000 5000 8000 9000\r\n"
+        "9200 2200 9800 2200\r\n9800 2200 9800 2800\r\n9800 2800 9200 2800\r\n"
+        "9200 2800 9200 2200\r\nci 4000 2500 300\r\nci 2000 0 1200 180 360 1 0\r\n";
+    TJGdata jg;
+    jg.ReadTempData(records);
+    jg.S_Init();
+    DrawSettings st;
+    st.table.figures = Figures::kEveryArea;
+    MeasureLines(jg, st);
+    const std::string out = BufferedLines(jg);
+    // 12 m × 9 m with the square column counted as an area of its own, and
+    // the bay: 108 m² + π·1.2²/2 m².
+    const double total = 108e6 + kPi * 1200 * 1200 / 2;
+    EXPECT_NE(out.find(U8(u"合計 " + FormatFixed(total, 4)) + "mm^u2"), std::string::npos) << out;
+    size_t areas = 0;
+    for (size_t at = 0; (at = out.find("mm^u2", at)) != std::string::npos; ++at) ++areas;
+    EXPECT_EQ(areas, 10u);  // nine areas and the total
+}

@@ -55,6 +55,9 @@ VARIANTS = [(None, None)] + [
     for (c1, c2, c3) in [(0, 0, 0), (0, 0, 1), (1, 1, 1)]
     for (kind, dec, every, rnd) in [(0, 3, 0, 0), (1, 3, 0, 0), (2, 2, 0, 1), (0, 3, 1, 0),
                                     (1, 3, 1, 2), (2, 3, 1, 0)]
+] + [  # every area the lines enclose
+    (dat(c1, c2, c3), tbl(kind, 3, 2, 0)) for (c1, c2, c3) in [(0, 0, 0), (1, 1, 1)]
+    for kind in (0, 2)
 ]
 QUICK = VARIANTS[:1] + VARIANTS[7:13]
 TABLES = [(None, None), (dat(0, 0, 0), tbl(1, 3, 1, 0)), (dat(0, 0, 0), tbl(2, 3, 0, 1))]
