@@ -26,6 +26,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 from concurrent.futures import ThreadPoolExecutor
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -176,15 +177,18 @@ def run(exe, work, mode, data, variant, wine=None):
         f.write(data)
     env = dict(os.environ, LANG="ja_JP.UTF-8", LC_ALL="ja_JP.UTF-8")
     command = [os.path.abspath(wine), target, mode] if wine else [target, mode]
-    for attempt in range(2 if wine else 1):
+    for attempt in range(5 if wine else 1):
         code = subprocess.run(command, cwd=work, stdout=subprocess.DEVNULL, env=env,
                               stderr=subprocess.DEVNULL, timeout=300).returncode
         with open(temp, "rb") as f:
             out = f.read()
         # Under wine a program now and then fails to start at all (an error
-        # exit, its input untouched) while the wine server is busy: once more.
+        # exit, its input untouched) while the wine server is busy; that came
+        # twice in a row once in a loaded CI run, so it gets a few more tries,
+        # each after a pause.
         if code == 0 or out != data:
             break
+        time.sleep(0.5 * (attempt + 1))
     return code, out
 
 
