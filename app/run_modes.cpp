@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
 
 #include "app/messages.h"
+#include "app/placed_texts.h"
 #include "exchange/JwwGaibu.h"
 #include "exchange/arc_record.h"
 #include "exchange/command_writer.h"
@@ -82,31 +82,9 @@ std::vector<AreaLabel> AreaLabels(const TJGdata& jg, const std::vector<Measureme
     });
     double cell = 1e-300;
     for (const Box& size : sizes) cell = std::max({cell, size.x1, size.y1});
-    // The texts placed so far, filed in the cells of a grid as wide as the
-    // widest text: a box meets only those filed in the four cells it covers.
-    std::unordered_map<uint64_t, std::vector<Box>> taken;
-    auto cells = [&](const Box& b, auto&& f) {
-        const double x0 = std::floor(b.x0 / cell), x1 = std::floor(b.x1 / cell);
-        const double y0 = std::floor(b.y0 / cell), y1 = std::floor(b.y1 / cell);
-        // A text too large for cells, or too far out to count them: one cell for all such.
-        const double far = 0x1p52;
-        if (!(x1 - x0 < 4096 && y1 - y0 < 4096 && std::fabs(x0) < far && std::fabs(x1) < far &&
-              std::fabs(y0) < far && std::fabs(y1) < far))
-            return f(uint64_t(0));
-        for (double x = x0; x <= x1; ++x)
-            for (double y = y0; y <= y1; ++y)
-                f(uint64_t(int64_t(x)) * 0x9E3779B97F4A7C15ull ^ uint64_t(int64_t(y)));
-    };
-    auto overlaps = [&](const Box& b) {
-        bool hit = false;
-        cells(b, [&](uint64_t key) {
-            const auto it = taken.find(key);
-            if (hit || it == taken.end()) return;
-            for (const Box& t : it->second)
-                if (b.x0 < t.x1 && t.x0 < b.x1 && b.y0 < t.y1 && t.y0 < b.y1) hit = true;
-        });
-        return hit;
-    };
+    // The texts placed so far, in a grid as wide as the widest text.
+    PlacedTexts taken(cell);
+    auto overlaps = [&](const Box& b) { return taken.Overlaps(b); };
     for (size_t k = 0; k < regions.size(); ++k) {
         const Measurement& m = regions[k];
         const Box& size = sizes[k];
@@ -143,7 +121,7 @@ std::vector<AreaLabel> AreaLabels(const TJGdata& jg, const std::vector<Measureme
             at = corner(PoleOfInaccessibility(m.rings, HostTextHeight(jg, scale) / 8, clear).point);
         }
         labels[k].at = at;
-        cells(box(at), [&](uint64_t key) { taken[key].push_back(box(at)); });
+        taken.Add(box(at));
     }
     return labels;
 }
