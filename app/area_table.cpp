@@ -1,8 +1,11 @@
 #include "app/area_table.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
 
+#include "app/placed_texts.h"
 #include "exchange/JwwGaibu.h"
 #include "measure/area.h"
 #include "measure/curves.h"
@@ -111,6 +114,10 @@ namespace {
 
 std::u16string AreaWithUnit(Decimal a) { return DecimalText(a) + u"m^u2"; }
 
+std::u16string_view RoundedAreaLabel(const TableSettings& t) {
+    return t.rounding == 0 ? u"面積（切捨て）" : t.rounding == 1 ? u"面積（四捨五入）" : u"面積";
+}
+
 // Footer rows for the table's doubled area; with segments, its two parts first.
 void AddFooter(AreaTable& table, std::u16string_view doubledLabel, const TableSettings& t,
                std::u16string_view partLabel, Decimal segments) {
@@ -122,10 +129,8 @@ void AddFooter(AreaTable& table, std::u16string_view doubledLabel, const TableSe
     const Decimal area = Half(table.doubledArea);
     table.footer.push_back({std::u16string(doubledLabel), DecimalText(table.doubledArea)});
     table.footer.push_back({u"面積（倍面積÷２）", DecimalText(area)});
-    table.footer.push_back({t.rounding == 0   ? u"面積（切捨て）"
-                            : t.rounding == 1 ? u"面積（四捨五入）"
-                                              : u"面積",
-                            AreaWithUnit(RoundArea(area, t.rounding))});
+    table.footer.push_back(
+        {std::u16string(RoundedAreaLabel(t)), AreaWithUnit(RoundArea(area, t.rounding))});
 }
 
 // The segments' rows, numbered from `first`; their doubled areas' sum.
@@ -264,6 +269,94 @@ AreaTable CoordinateTable(const std::vector<std::vector<T1paField>>& rings, cons
     return table;
 }
 
+std::u16string RowSymbol(int k) {
+    std::u16string s;
+    for (; k > 0; k = (k - 1) / 26) s.insert(s.begin(), char16_t(u'A' + (k - 1) % 26));
+    return s;
+}
+
+std::vector<RingDivision> DivideRegion(const Measurement& m, const DrawingScale& scale) {
+    // The chords of the arcs, either way round: they never set the axes.
+    std::vector<std::array<double, 4>> chords;
+    for (const auto& seg : m.segments) {
+        chords.push_back({seg.from.x, seg.from.y, seg.to.x, seg.to.y});
+        chords.push_back({seg.to.x, seg.to.y, seg.from.x, seg.from.y});
+    }
+    std::sort(chords.begin(), chords.end());
+    std::vector<RingDivision> out;
+    for (size_t r = 0; r < m.rings.size(); ++r) {
+        const auto& ring = m.rings[r];
+        std::vector<char> curved(ring.empty() ? 0 : ring.size() - 1);
+        for (size_t i = 0; i < curved.size(); ++i)
+            curved[i] = std::binary_search(
+                chords.begin(), chords.end(),
+                std::array<double, 4>{ring[i].x, ring[i].y, ring[i + 1].x, ring[i + 1].y});
+        // The holes take the outer ring's axes where they can.
+        Axes axes;
+        if (r > 0) axes.x = out[0].division.axisX, axes.y = out[0].division.axisY;
+        out.push_back({DivideIntoRectangles(ring, curved, scale, r > 0 ? &axes : nullptr), r > 0});
+    }
+    return out;
+}
+
+AreaTable RectangleTable(std::span<const Measurement> regions,
+                         std::span<const std::vector<RingDivision>> divisions,
+                         const TableSettings& t, std::vector<PieceLabel>* labels) {
+    AreaTable table;
+    table.header = {u"記号", u"算式", u"面積"};
+    const Decimal zero{0, 2 * t.decimals};
+    Decimal total = zero;
+    int next = 1;
+    auto len = [&](double mm) { return MetresFromMm(mm, t.decimals); };
+    for (size_t k = 0; k < regions.size(); ++k) {
+        Decimal subtotal = zero;
+        auto row = [&](std::u16string formula, Decimal area, const T1paField& at,
+                       std::u16string size = {}, const AxisRectangle* rectangle = nullptr) {
+            const std::u16string symbol = RowSymbol(next++);
+            table.rows.push_back({symbol, std::move(formula), DecimalText(area)});
+            subtotal = subtotal + area;
+            if (labels) labels->push_back({symbol, std::move(size), at, rectangle});
+        };
+        for (const RingDivision& rd : divisions[k]) {
+            auto sign = [&](Decimal a) { return rd.hole ? Decimal{-a.units, a.places} : a; };
+            for (const AxisRectangle& r : rd.division.rectangles) {
+                const Decimal w = len(r.width), d = len(r.depth);
+                row(DecimalText(w) + u" × " + DecimalText(d), sign(w * d), r.Centre(),
+                    DecimalText(w) + u"×" + DecimalText(d), &r);
+            }
+            for (const DivisionTriangle& tri : rd.division.triangles) {
+                Decimal b, h;
+                if (tri.right) {
+                    b = len(tri.width), h = len(tri.depth);
+                } else {
+                    const BaseAndHeight bh = TriangleBaseAndHeight(tri.t);
+                    b = len(bh.base), h = len(bh.height);
+                }
+                T1paField c;
+                double area;
+                TriangleCentroid(tri.t.x1, tri.t.y1, tri.t.x2, tri.t.y2, tri.t.x3, tri.t.y3, c.x, c.y,
+                                 area);
+                row(DecimalText(b) + u" × " + DecimalText(h) + u" ÷ 2", sign(Half(b * h)), c);
+            }
+        }
+        for (const ArcSegment& seg : regions[k].segments) {
+            const SegmentFigures f = SegmentRow(seg, t.decimals);
+            const std::u16string factor = f.ellipse
+                                              ? DecimalText(f.a) + u" × " + DecimalText(f.b)
+                                              : DecimalText(f.a) + u"^u2";
+            row(factor + u" × (θ－sinθ) ÷ 2, θ = " + DecimalText(f.angle) + u"°", Half(f.doubled),
+                seg.centroid);
+        }
+        if (regions.size() > 1) table.rows.push_back({u"小計", u"", DecimalText(subtotal)});
+        total = total + subtotal;
+    }
+    table.doubledArea = total + total;
+    table.footer.push_back({u"合計", DecimalText(total)});
+    table.footer.push_back(
+        {std::u16string(RoundedAreaLabel(t)), AreaWithUnit(RoundArea(total, t.rounding))});
+    return table;
+}
+
 // ---- Drawing -----------------------------------------------------------------------------
 
 namespace {
@@ -305,8 +398,8 @@ bool WithinTableLimit(const Measurement& m) {
 }  // namespace
 
 void DrawAreaTable(TJGdata& jg, const TableSettings& t, const Measurement& m,
-                   const DrawingScale& scale, int col, int ltp, int wid) {
-    DrawAreaTable(jg, t, std::span<const Measurement>(&m, 1), scale, col, ltp, wid);
+                   const DrawingScale& scale, int col, int ltp, int wid, std::span<const Box> drawn) {
+    DrawAreaTable(jg, t, std::span<const Measurement>(&m, 1), scale, col, ltp, wid, drawn);
 }
 
 namespace {
@@ -326,6 +419,125 @@ std::vector<std::vector<T1paField>> TableRings(std::span<const Measurement> regi
         }
     }
     return rings;
+}
+
+}  // namespace
+
+namespace {
+
+// The rectangle division in the figure: its cuts in the dividing lines'
+// style, the height lines of triangles cut by ear in the table's, and each
+// row's symbol. A triangle's or a segment's symbol stands beside its
+// centroid; a rectangle's, with its width × depth under it, inside it where
+// both fit and keep clear of the texts placed before, else beside it, as near
+// as it is clear, with a leader. The box the texts took.
+Box DrawDivision(TJGdata& jg, const TableSettings& t,
+                 const std::vector<std::vector<RingDivision>>& divisions,
+                 const std::vector<PieceLabel>& labels, const Box& figure, const TextSize& ts,
+                 int col, int ltp, int wid, std::span<const Box> drawn) {
+    jg.S_Col(col, 1);
+    jg.S_Ltp(ltp, 1);
+    jg.S_Wid(wid);
+    for (const auto& region : divisions)
+        for (const auto& rd : region)
+            for (const auto& c : rd.division.cuts) jg.S_Line(c.x1, c.y1, c.x2, c.y2);
+    jg.S_Ltp(t.ltp, 1);
+    for (const auto& region : divisions)
+        for (const auto& rd : region)
+            for (const auto& tri : rd.division.triangles)
+                if (!tri.right) {
+                    const BaseAndHeight bh = TriangleBaseAndHeight(tri.t);
+                    jg.S_Line(bh.apexX, bh.apexY, bh.footX, bh.footY);
+                }
+    jg.S_Ltp(ltp, 1);
+
+    Box used = kEmptyBox;
+    PlacedTexts placed(8 * ts.h);
+    for (const Box& b : drawn) placed.Add(b);
+    auto text = [&](double x, double y, std::u16string_view str) {
+        jg.S_Text(0, x, y, 1, 0, str);
+        const Box b{x, y, x + ts.Width(str), y + ts.h};
+        used = Grown(used, b);
+        return b;
+    };
+    // Triangles and segments first: their symbols stand where they stand.
+    for (const auto& l : labels)
+        if (!l.rectangle) placed.Add(text(l.at.x + ts.w / 2, l.at.y + ts.h / 4, l.symbol));
+
+    const double gap = ts.h / 2, margin = ts.h / 4;
+    for (const auto& l : labels) {
+        if (!l.rectangle) continue;
+        const AxisRectangle& r = *l.rectangle;
+        const double w1 = ts.Width(l.symbol), w2 = ts.Width(l.size);
+        const double width = std::max(w1, w2), height = 2 * ts.h + gap;
+        auto block = [&](double cx, double cy) {
+            return Box{cx - width / 2, cy - height / 2, cx + width / 2, cy + height / 2};
+        };
+        auto within = [&](const Box& b) {
+            const T1paField corners[4] = {{b.x0, b.y0}, {b.x1, b.y0}, {b.x1, b.y1}, {b.x0, b.y1}};
+            for (int k = 0; k < 4; ++k) {
+                const T1paField& a = r.corners[k];
+                const T1paField& e = r.corners[(k + 1) % 4];
+                const double len = std::hypot(e.x - a.x, e.y - a.y);
+                for (const auto& p : corners)
+                    if (Cross2(a, e, p) < margin * len) return false;
+            }
+            return true;
+        };
+        const T1paField c = r.Centre();
+        std::optional<Box> at;
+        for (double lines : {0.0, 1.0, -1.0, 2.0, -2.0}) {
+            const Box b = block(c.x, c.y + lines * ts.h);
+            if (within(b) && !placed.Overlaps(b)) {
+                at = b;
+                break;
+            }
+        }
+        bool leader = false;
+        if (!at) {
+            // Around the rectangle's box, farther out step by step.
+            Box rb = kEmptyBox;
+            for (const auto& p : r.corners) rb = Grown(rb, p);
+            const double hw = (rb.x1 - rb.x0) / 2, hh = (rb.y1 - rb.y0) / 2;
+            // Out of the figure soonest first: towards the nearest side of
+            // its box, then the others, then the diagonals.
+            std::array<std::array<int, 2>, 8> ways = {
+                {{1, 0}, {0, 1}, {-1, 0}, {0, -1}, {1, 1}, {-1, 1}, {-1, -1}, {1, -1}}};
+            const double toSide[4] = {figure.x1 - c.x, figure.y1 - c.y, c.x - figure.x0,
+                                      c.y - figure.y0};
+            std::stable_sort(ways.begin(), ways.begin() + 4, [&](const auto& a, const auto& b) {
+                auto side = [](const std::array<int, 2>& w) {
+                    return w[0] > 0 ? 0 : w[1] > 0 ? 1 : w[0] < 0 ? 2 : 3;
+                };
+                return toSide[side(a)] < toSide[side(b)];
+            });
+            for (int step = 0; step < 40 && !at; ++step) {
+                const double out = ts.h * (1 + 1.5 * step);
+                for (const auto& way : ways) {
+                    const Box b = block(c.x + way[0] * (hw + width / 2 + out),
+                                        c.y + way[1] * (hh + height / 2 + out));
+                    if (!placed.Overlaps(b)) {
+                        at = b;
+                        break;
+                    }
+                }
+            }
+            // Nowhere clear that near: the first place tried.
+            if (!at) at = block(c.x + ways[0][0] * (hw + width / 2 + ts.h),
+                                c.y + ways[0][1] * (hh + height / 2 + ts.h));
+            leader = true;
+        }
+        const Box b = *at;
+        placed.Add(b);
+        used = Grown(used, b);
+        if (leader) {
+            const double fx = std::clamp(c.x, b.x0, b.x1), fy = std::clamp(c.y, b.y0, b.y1);
+            jg.S_Line(c.x, c.y, fx, fy);
+        }
+        text(b.x0 + (width - w1) / 2, b.y0 + ts.h + gap, l.symbol);
+        text(b.x0 + (width - w2) / 2, b.y0, l.size);
+    }
+    return used;
 }
 
 }  // namespace
@@ -351,8 +563,8 @@ Box HostTextBox(const TJGdata& jg, const DrawingScale& scale, std::u16string_vie
 }
 
 void DrawAreaTable(TJGdata& jg, const TableSettings& t, std::span<const Measurement> regions,
-                   const DrawingScale& scale, int col, int ltp, int wid) {
-    if (t.kind != 1 && t.kind != 2) return;
+                   const DrawingScale& scale, int col, int ltp, int wid, std::span<const Box> drawn) {
+    if (t.kind < 1 || t.kind > 3) return;
     std::vector<T3pField> tris;
     std::vector<T1paField> centroids;
     std::vector<ArcSegment> segments;
@@ -363,13 +575,23 @@ void DrawAreaTable(TJGdata& jg, const TableSettings& t, std::span<const Measurem
         segments.insert(segments.end(), m.segments.begin(), m.segments.end());
         complete = complete && m.triangulation.Complete();
     }
+    std::vector<std::vector<RingDivision>> divisions;
+    bool divided = true;
+    if (t.kind == 3)
+        for (const auto& m : regions) {
+            divisions.push_back(DivideRegion(m, scale));
+            for (const auto& rd : divisions.back()) divided = divided && rd.division.complete;
+        }
     const int tn = int(tris.size());
     const bool triangles = t.kind == 1 && complete;
+    const bool rectangles = t.kind == 3 && divided;
     const std::vector<std::vector<T1paField>> rings =
-        triangles ? std::vector<std::vector<T1paField>>{} : TableRings(regions);
-    AreaTable table =
-        triangles ? TriangleTable(tris, tn, t, segments) : CoordinateTable(rings, t, segments);
-    if (t.kind == 1 && !complete)
+        triangles || rectangles ? std::vector<std::vector<T1paField>>{} : TableRings(regions);
+    std::vector<PieceLabel> labels;
+    AreaTable table = rectangles  ? RectangleTable(regions, divisions, t, &labels)
+                      : triangles ? TriangleTable(tris, tn, t, segments)
+                                  : CoordinateTable(rings, t, segments);
+    if ((t.kind == 1 && !complete) || (t.kind == 3 && !divided))
         table.note = u"三角形に分割しきれないため、座標求積表で示します。";
 
     const TextSize ts = CurrentTextSize(jg, scale);
@@ -386,8 +608,10 @@ void DrawAreaTable(TJGdata& jg, const TableSettings& t, std::span<const Measurem
         return text(extent.x1 + row, extent.y1 - row,
                     u"座標が大きすぎるため、求積表を作成できません。");
 
-    // In the figure: height lines and triangle numbers, or vertex numbers;
-    // then the segments' numbers beside their centroid marks.
+    // In the figure: height lines and triangle numbers, or vertex numbers,
+    // or the rectangle division; then the segments' numbers beside their
+    // centroid marks.
+    Box labelled = extent;
     if (triangles) {
         jg.S_Col(col, 1);
         jg.S_Ltp(t.ltp, 1);
@@ -401,6 +625,9 @@ void DrawAreaTable(TJGdata& jg, const TableSettings& t, std::span<const Measurem
             text(c.x + ts.w / 2, c.y + ts.h / 4,
                  TriangleNumber(i + 1));  // beside the centroid mark
         }
+    } else if (rectangles) {
+        labelled = Grown(labelled,
+                         DrawDivision(jg, t, divisions, labels, extent, ts, col, ltp, wid, drawn));
     } else {
         int number = 1;
         for (const auto& ring : rings)
@@ -411,10 +638,11 @@ void DrawAreaTable(TJGdata& jg, const TableSettings& t, std::span<const Measurem
         const auto& c = segments[k].centroid;
         text(c.x + ts.w / 2, c.y + ts.h / 4, table.segmentRows[k][0]);
     }
-    const double maxX = extent.x1, maxY = extent.y1;
+    const double maxX = labelled.x1, maxY = extent.y1;
 
     // The grid: columns as wide as their widest text and a character more.
-    std::vector<double> widths(4, 0), segWidths(5, 0);
+    const size_t columns = table.header.size(), last = columns - 1;
+    std::vector<double> widths(columns, 0), segWidths(5, 0);
     auto widen = [&](std::vector<double>& w, const std::vector<std::u16string>& cells) {
         for (size_t c = 0; c < cells.size() && c < w.size(); ++c)
             w[c] = std::max(w[c], ts.Width(cells[c]) + ts.w);
@@ -423,22 +651,26 @@ void DrawAreaTable(TJGdata& jg, const TableSettings& t, std::span<const Measurem
     for (const auto& r : table.rows) widen(widths, r);
     widen(segWidths, table.segmentHeader);
     for (const auto& r : table.segmentRows) widen(segWidths, r);
-    for (const auto& f : table.footer) widths[3] = std::max(widths[3], ts.Width(f[1]) + ts.w);
-    // Footer labels span the first three columns, the note all four: the
-    // last column of each span takes what is missing.
+    for (const auto& f : table.footer)
+        widths[last] = std::max(widths[last], ts.Width(f[1]) + ts.w);
+    // Footer labels span every column but the last, the note all: the last
+    // column of each span takes what is missing.
+    auto sum = [&](size_t n) {
+        double w = 0;
+        for (size_t c = 0; c < n; ++c) w += widths[c];
+        return w;
+    };
     double labelWidth = 0;
     for (const auto& f : table.footer) labelWidth = std::max(labelWidth, ts.Width(f[0]) + ts.w);
-    widths[2] += std::max(0.0, labelWidth - (widths[0] + widths[1] + widths[2]));
-    if (!table.note.empty())
-        widths[3] += std::max(
-            0.0, ts.Width(table.note) + ts.w - (widths[0] + widths[1] + widths[2] + widths[3]));
-    double total = widths[0] + widths[1] + widths[2] + widths[3];
+    widths[last - 1] += std::max(0.0, labelWidth - sum(last));
+    if (!table.note.empty()) widths[last] += std::max(0.0, ts.Width(table.note) + ts.w - sum(columns));
+    double total = sum(columns);
     const bool arcs = !table.segmentRows.empty();
     if (arcs) {
         // Both sections end at the same right edge.
         const double segTotal =
             segWidths[0] + segWidths[1] + segWidths[2] + segWidths[3] + segWidths[4];
-        if (segTotal > total) widths[3] += segTotal - total;
+        if (segTotal > total) widths[last] += segTotal - total;
         segWidths[4] += std::max(0.0, total - segTotal);
         total = std::max(total, segTotal);
     }
@@ -461,7 +693,7 @@ void DrawAreaTable(TJGdata& jg, const TableSettings& t, std::span<const Measurem
         x += widths[c];
         // Between every column in the header and the rows; in the footer only
         // before the values.
-        const size_t lowest = c == 2 && !arcs ? gridRows + table.footer.size() : gridRows;
+        const size_t lowest = c == last - 1 && !arcs ? gridRows + table.footer.size() : gridRows;
         jg.S_Line(x, top, x, rowY(lowest));
     }
     if (arcs) {
@@ -470,7 +702,7 @@ void DrawAreaTable(TJGdata& jg, const TableSettings& t, std::span<const Measurem
             x += segWidths[c];
             jg.S_Line(x, rowY(gridRows), x, rowY(gridRows + segRows));
         }
-        const double valueX = left + widths[0] + widths[1] + widths[2];
+        const double valueX = left + sum(last);
         jg.S_Line(valueX, rowY(gridRows + segRows), valueX,
                   rowY(gridRows + segRows + table.footer.size()));
     }
@@ -500,7 +732,7 @@ void DrawAreaTable(TJGdata& jg, const TableSettings& t, std::span<const Measurem
     }
     for (size_t f = 0; f < table.footer.size(); ++f) {
         cell(gridRows + segRows + f, 0, table.footer[f][0]);
-        cell(gridRows + segRows + f, 3, table.footer[f][1]);
+        cell(gridRows + segRows + f, last, table.footer[f][1]);
     }
     if (!table.note.empty()) cell(allRows - 1, 0, table.note);
 }

@@ -13,6 +13,7 @@
 #include "measure/curves.h"
 #include "measure/fields.h"
 #include "measure/figure.h"
+#include "measure/rectangles.h"
 
 class TJGdata;
 
@@ -24,7 +25,7 @@ enum class Figures { kFirst = 0, kEveryClosed = 1, kEveryArea = 2 };
 // The table's settings: a file of their own beside the executable (".tbl",
 // read and written in app/settings).
 struct TableSettings {
-    int kind = 0;      // 0 none, 1 triangle table, 2 coordinate table
+    int kind = 0;      // 0 none, 1 triangle table, 2 coordinate table, 3 rectangle table
     int decimals = 3;  // of lengths and coordinates in metres: 2 or 3
     int rounding = 0;  // of the area, to 2 decimals in m²: 0 truncate, 1 half up, 2 none
     int ltp = 2;       // line type of the height lines: a position in the line-type list
@@ -109,6 +110,34 @@ AreaTable CoordinateTable(const std::vector<T1paField>& ring, const TableSetting
 AreaTable CoordinateTable(const std::vector<std::vector<T1paField>>& rings, const TableSettings& t,
                           const std::vector<ArcSegment>& segments = {});
 
+// The symbol of row k (from 1) of the rectangle table: A … Z, AA, AB, …
+std::u16string RowSymbol(int k);
+
+// A region divided for the rectangle table: its outer ring's pieces count,
+// its holes' are taken away.
+struct RingDivision {
+    RectangleDivision division;
+    bool hole = false;
+};
+std::vector<RingDivision> DivideRegion(const Measurement& m, const DrawingScale& scale);
+
+// What the drawing writes of each row: its symbol, and for a rectangle its
+// width × depth, at the piece's centre (a triangle's or segment's centroid).
+struct PieceLabel {
+    std::u16string symbol, size;
+    T1paField at;
+    const AxisRectangle* rectangle = nullptr;  // into the divisions given
+};
+
+// The rectangle table: per region its rectangles (width × depth), triangles
+// (base × height ÷ 2) and segments (r²(θ − sin θ) ÷ 2), each a row of
+// symbol, formula and area, the holes' and the cut-away segments' negative;
+// a subtotal per region when there are several; the total and the rounded
+// area. `labels`: one per row, in the rows' order.
+AreaTable RectangleTable(std::span<const Measurement> regions,
+                         std::span<const std::vector<RingDivision>> divisions,
+                         const TableSettings& t, std::vector<PieceLabel>* labels = nullptr);
+
 // The box that holds the measured regions, their arcs' bulges included.
 Box RegionsBox(std::span<const Measurement> regions);
 // The height of a text in the host's current style, in drawing units.
@@ -119,15 +148,19 @@ Box HostTextBox(const TJGdata& jg, const DrawingScale& scale, std::u16string_vie
                 const T1paField& at);
 
 // Draws the table after the figure's output: the height lines and numbers of
-// the triangles, or the vertex numbers, and the segments' numbers; then the
-// grid and its texts to the right of the figure's bounding box. A
+// the triangles, or the vertex numbers, or the rectangle division's cuts and
+// symbols, and the segments' numbers; then the grid and its texts to the
+// right of the figure's bounding box. `drawn`: the boxes of texts already
+// drawn, which the rectangles' labels keep clear of. A
 // triangulation that left a rest ring gets the coordinate table with a note
 // instead: its triangles do not cover the area. Texts are sized by the
 // scale's paper scale; col, ltp, wid are those of the dividing lines.
 void DrawAreaTable(TJGdata& jg, const TableSettings& t, const Measurement& m,
-                   const DrawingScale& scale, int col, int ltp, int wid);
+                   const DrawingScale& scale, int col, int ltp, int wid,
+                   std::span<const Box> drawn = {});
 // One table for several regions: their triangles (or their rings, outer ones
 // positive and holes negative, each with its subtotal) and their segments,
 // numbered on, and the total.
 void DrawAreaTable(TJGdata& jg, const TableSettings& t, std::span<const Measurement> regions,
-                   const DrawingScale& scale, int col, int ltp, int wid);
+                   const DrawingScale& scale, int col, int ltp, int wid,
+                   std::span<const Box> drawn = {});

@@ -89,7 +89,9 @@ std::vector<std::u16string> WidthItems() {
     return {u"", u"10", u"15", u"20", u"25", u"30", u"35", u"40", u"45", u"50", u"80", u"100"};
 }
 
-std::vector<std::u16string> TableKindItems() { return {u"なし", u"三斜求積表", u"座標求積表"}; }
+std::vector<std::u16string> TableKindItems() {
+    return {u"なし", u"三斜求積表", u"座標求積表", u"矩形（長方形優先）"};
+}
 std::vector<std::u16string> TableDecimalsItems() { return {u"2", u"3"}; }
 std::vector<std::u16string> TableRoundingItems() { return {u"切捨て", u"四捨五入", u"なし"}; }
 const char16_t kFirstFigureText[] = u"最初の閉図形";

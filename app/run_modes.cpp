@@ -144,19 +144,25 @@ void DrawRegionTo(Sink& out, const TJGdata& jg, const DrawSettings& st, const Me
         for (size_t j = 0; j + 1 < ring.size(); ++j)
             out.S_Line(ring[j].x, ring[j].y, ring[j + 1].x, ring[j + 1].y);
     }
+    // The rectangle table draws its own division: the triangles' lines and
+    // marks would only cross it.
+    const bool triangles = st.table.kind != 3;
     if (!st.chk1) {
         out.S_Col(st.col2, 1);
         out.S_Ltp(st.ltp2, 1);
         out.S_Wid(st.wid2);
-        for (const auto& d : m.triangulation.lines) out.S_Line(d.x1, d.y1, d.x2, d.y2);
-        for (const auto& d : m.bridges) out.S_Line(d.x1, d.y1, d.x2, d.y2);
+        if (triangles) {
+            for (const auto& d : m.triangulation.lines) out.S_Line(d.x1, d.y1, d.x2, d.y2);
+            for (const auto& d : m.bridges) out.S_Line(d.x1, d.y1, d.x2, d.y2);
+        }
         for (const auto& seg : m.segments)
             if (seg.chordShown) out.S_Line(seg.from.x, seg.from.y, seg.to.x, seg.to.y);
     }
     if (!st.chk2) {
         out.S_PCol(st.col2, 1);
         out.S_Wid(st.wid2);
-        for (const auto& c : m.centroids) out.S_Mark(c.x, c.y, 1.0, 0.0, -4);
+        if (triangles)
+            for (const auto& c : m.centroids) out.S_Mark(c.x, c.y, 1.0, 0.0, -4);
         for (const auto& seg : m.segments) out.S_Mark(seg.centroid.x, seg.centroid.y, 1.0, 0.0, -4);
     }
     out.S_PCol(st.col1, 1);
@@ -259,7 +265,10 @@ void DrawMeasurement(TJGdata& jg, const DrawSettings& st, const Measurement& m,
     const std::vector<AreaLabel> label =
         place ? AreaLabels(jg, {m}, scale) : std::vector<AreaLabel>{};
     DrawRegion(jg, st, m, drawOutline, place ? &label[0] : nullptr);
-    DrawAreaTable(jg, st.table, m, scale, st.col2, st.ltp2, st.wid2);
+    T1paField at;
+    at.x = m.cx, at.y = m.cy;
+    const Box text = HostTextBox(jg, scale, AreaText(m), place ? label[0].at : at);
+    DrawAreaTable(jg, st.table, m, scale, st.col2, st.ltp2, st.wid2, {&text, 1});
 }
 
 // Several regions: each drawn as one is, then their total above them all,
@@ -297,7 +306,9 @@ void DrawRegions(TJGdata& jg, const DrawSettings& st, const std::vector<Measurem
     // height above it at most (an area text anchored near the top).
     jg.S_Text(0, box.x0, box.y1 + 2 * HostTextHeight(jg, scale), 1.0, 0.0,
               u"合計 " + FormatFixed(total, 4) + u"mm^u2");
-    DrawAreaTable(jg, st.table, regions, scale, st.col2, st.ltp2, st.wid2);
+    std::vector<Box> texts;
+    for (const auto& l : labels) texts.push_back(HostTextBox(jg, scale, l.text, l.at));
+    DrawAreaTable(jg, st.table, regions, scale, st.col2, st.ltp2, st.wid2, texts);
 }
 
 // An end of a chained element, and how far from it another end may lie and

@@ -67,7 +67,7 @@ TableSettings ReadTableSettings(const std::filesystem::path& tblFile, bool* unre
     int values[5] = {t.kind, t.decimals, t.rounding, t.ltp, int(t.figures)};
     for (size_t k = 0; k < lines->size(); ++k) values[k] = TextToInt((*lines)[k]);
     // A value outside its choices means the default, as an unreadable file does.
-    if (values[0] >= 0 && values[0] <= 2) t.kind = values[0];
+    if (values[0] >= 0 && values[0] <= 3) t.kind = values[0];
     if (values[1] == 2 || values[1] == 3) t.decimals = values[1];
     if (values[2] >= 0 && values[2] <= 2) t.rounding = values[2];
     t.ltp = values[3];

@@ -557,7 +557,7 @@ std::vector<Seg> Uncovered(const std::vector<Seg>& legs, const std::vector<Seg>&
 
 // The figure by ear cutting alone.
 RectangleDivision Triangles(std::span<const T1paField> ring, double s) {
-    RectangleDivision d;
+    RectangleDivision d;  // (its axes are of no use without rectangles)
     const Triangulation t = Triangulate(std::vector<T1paField>(ring.begin(), ring.end()), s);
     for (const auto& tri : t.triangles) d.triangles.push_back({tri});
     d.cuts = t.lines;
@@ -614,7 +614,8 @@ bool Intrudes(std::span<const T1paField> local, size_t edge, const T1paField& c,
 }  // namespace
 
 RectangleDivision DivideIntoRectangles(std::span<const T1paField> ringIn,
-                                       std::span<const char> curvedIn, const DrawingScale& scale) {
+                                       std::span<const char> curvedIn, const DrawingScale& scale,
+                                       const Axes* axes) {
     if (ringIn.size() < 4) return {};
     std::vector<T1paField> ring(ringIn.begin(), ringIn.end());
     const size_t n = ring.size() - 1;
@@ -652,6 +653,18 @@ RectangleDivision DivideIntoRectangles(std::span<const T1paField> ringIn,
     frame.ox = ring[axisEdge].x, frame.oy = ring[axisEdge].y;
     frame.c = (ring[axisEdge + 1].x - ring[axisEdge].x) / len;
     frame.s = (ring[axisEdge + 1].y - ring[axisEdge].y) / len;
+    if (axes) {
+        // The given axes where a straight edge runs along or across them.
+        for (size_t i = 0; i < n; ++i) {
+            if (curved[i] || !(lengths[i] > 0)) continue;
+            const double dx = ring[i + 1].x - ring[i].x, dy = ring[i + 1].y - ring[i].y;
+            const double along = dx * axes->x + dy * axes->y, across = dy * axes->x - dx * axes->y;
+            if (std::fabs(along) <= tol || std::fabs(across) <= tol) {
+                frame.c = axes->x, frame.s = axes->y;
+                break;
+            }
+        }
+    }
 
     std::vector<T1paField> local(ring.size());
     for (size_t i = 0; i < ring.size(); ++i) local[i] = frame.Local(ring[i]);
@@ -710,6 +723,7 @@ RectangleDivision DivideIntoRectangles(std::span<const T1paField> ringIn,
     if (!division) return Triangles(ring, scale.ratio);
 
     RectangleDivision d;
+    d.axisX = frame.c, d.axisY = frame.s;
     std::vector<Seg> faces = division->faces;
     // In reading order along the axes: rows from the top, each from the left.
     std::sort(faces.begin(), faces.end(), [](const Seg& a, const Seg& b) {

@@ -48,8 +48,9 @@ struct RectangleDivision {
     std::vector<DivisionTriangle> triangles;
     // The dividing lines: inside the ring, each drawn once, none on the outline.
     std::vector<T2pField> cuts;
-    double axis = 0;        // radians: the direction of the axis in the drawing
-    bool complete = true;   // false: the triangles could not cover the ring
+    // The axis's direction in the drawing: a unit vector.
+    double axisX = 1, axisY = 0;
+    bool complete = true;  // false: the triangles could not cover the ring
 };
 
 // How many divisions the tie rule compares at most.
@@ -57,5 +58,12 @@ constexpr int kTieSearch = 4096;
 
 // `ring`: closed (its last point repeats the first), prepared, simple, either
 // direction. `curved[i]`: edge i is an arc's chord, which never sets the axes.
+// `axes`: the axis of the figure this ring belongs to (a hole's, its outer
+// ring's), kept when one of the ring's straight edges runs along it or
+// across it; else the ring's own.
+struct Axes {
+    double x = 1, y = 0;  // a unit vector
+};
 RectangleDivision DivideIntoRectangles(std::span<const T1paField> ring,
-                                       std::span<const char> curved, const DrawingScale& scale);
+                                       std::span<const char> curved, const DrawingScale& scale,
+                                       const Axes* axes = nullptr);

@@ -102,7 +102,7 @@ TEST_F(DialogWidgets, ControlsAsDesigned) {
         {"Button7", "Panel1", {216, 282, 73, 31}, "削除←"},
         {"ListBox1", "Panel1", {295, 11, 129, 302}, nullptr},
         {"GroupBoxT", "Form1", {8, 386, 413, 116}, "求積表"},
-        {"ComboBoxT1", "GroupBoxT", {50, 18, 110, 24}, nullptr},
+        {"ComboBoxT1", "GroupBoxT", {50, 18, 145, 24}, nullptr},  // "矩形（長方形優先）" fits
         {"RadioButtonT4", "GroupBoxT", {15, 48, 380, 17}, "最初の閉図形"},
         {"RadioButtonT5", "GroupBoxT", {15, 69, 380, 17}, "すべての閉図形（内側は差し引く）"},
         {"RadioButtonT6", "GroupBoxT", {15, 90, 380, 17}, "線で囲まれた領域すべて"},
@@ -178,6 +178,7 @@ TEST_F(DialogWidgets, AreaTableChoices) {
     WriteBytes(dir / "JWC_TEMP.TXT", kHostFile);
     Open();
     EXPECT_EQ(Find<QComboBox>("ComboBoxT1")->currentText(), QStringLiteral("なし"));
+    EXPECT_EQ(Find<QComboBox>("ComboBoxT1")->itemText(3), QStringLiteral("矩形（長方形優先）"));
     EXPECT_EQ(Find<QComboBox>("ComboBoxT2")->currentText(), QStringLiteral("3"));
     EXPECT_EQ(Find<QComboBox>("ComboBoxT3")->currentText(), QStringLiteral("切捨て"));
     Click("Button1");

@@ -59,7 +59,7 @@ def main():
     parser.add_argument("polygon")
     parser.add_argument("--scale", default="100")
     parser.add_argument("--encoding", choices=["cp932", "utf8"], default="cp932")
-    parser.add_argument("--table", choices=["1", "2"], help="draw the area table of this kind")
+    parser.add_argument("--table", choices=["1", "2", "3"], help="draw the area table of this kind")
     parser.add_argument("--every", action="store_true", help="measure every closed figure, holes taken away")
     parser.add_argument("--areas", action="store_true", help="measure every area the lines enclose")
     parser.add_argument("--build", default=os.path.join(here, "..", "build", "default"))
