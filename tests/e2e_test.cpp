@@ -13,12 +13,15 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <thread>
 
+#include "tests/cell_figures.h"
 #include "tests/curved_figures.h"
 #include "tests/plan_figures.h"
 #include "tests/region_figures.h"
@@ -1258,4 +1261,195 @@ TEST(EndToEnd, EveryFigureMendsTwoFaults) {
         EXPECT_NEAR(d.marks[0][0], 3000, 1e-9) << turn;
         EXPECT_NEAR(d.marks[0][1], 2000, 1e-9) << turn;
     }
+}
+
+// ---- The rectangle table, through the real executable ---------------------------------
+
+namespace {
+
+// The table's rows as the drawing writes them: each row's symbol, formula
+// and area, the subtotals, the total and the rounded area.
+struct RectangleRows {
+    std::vector<std::array<std::string, 3>> rows;
+    std::vector<std::string> subtotals;
+    std::string total, rounded;
+    int Count(bool (*kind)(const std::string& formula)) const {
+        int n = 0;
+        for (const auto& r : rows) n += kind(r[1]);
+        return n;
+    }
+};
+
+bool IsRectangle(const std::string& f) {
+    return f.find("\xC3\x97") != std::string::npos && f.find("\xC3\xB7") == std::string::npos &&
+           f.find("sin") == std::string::npos;
+}
+bool IsTriangle(const std::string& f) {
+    return f.find("\xC3\xB7 2") != std::string::npos && f.find("sin") == std::string::npos;
+}
+bool IsSegment(const std::string& f) { return f.find("sin") != std::string::npos; }
+
+RectangleRows ParseRectangleTable(const std::string& out) {
+    std::vector<std::string> texts;
+    for (size_t p = 0; (p = out.find("\nch ", p)) != std::string::npos; ++p) {
+        const size_t q = out.find('"', p), e = out.find("\r\n", p + 1);
+        texts.push_back(out.substr(q + 1, e - q - 1));
+    }
+    RectangleRows t;
+    size_t k = 0;
+    while (k + 2 < texts.size() && !(texts[k] == "記号" && texts[k + 1] == "算式")) ++k;
+    for (k += 3; k + 1 < texts.size();) {
+        if (texts[k] == "合計") {
+            t.total = texts[k + 1];
+            if (k + 3 < texts.size()) t.rounded = texts[k + 3];
+            break;
+        }
+        if (texts[k] == "小計") {
+            t.subtotals.push_back(texts[k + 1]);
+            k += 2;
+            continue;
+        }
+        if (k + 2 >= texts.size()) break;
+        t.rows.push_back({texts[k], texts[k + 1], texts[k + 2]});
+        k += 3;
+    }
+    return t;
+}
+
+// A decimal text in units of 1e-7: "46.3736" gives 463736000.
+long long Units(const std::string& text) {
+    long long units = 0;
+    int places = -1;
+    bool negative = false;
+    for (char c : text) {
+        if (c == '-') negative = true;
+        if (c == '.') places = 0;
+        if (c < '0' || c > '9') continue;
+        units = units * 10 + (c - '0');
+        if (places >= 0) ++places;
+    }
+    for (places = std::max(places, 0); places < 7; ++places) units *= 10;
+    return negative ? -units : units;
+}
+
+// The rows' areas add up to the total, and each rectangle's area is its
+// width times its depth, exactly.
+void ExpectRowsAddUp(const RectangleRows& t, const std::string& what) {
+    long long sum = 0;
+    for (const auto& r : t.rows) {
+        sum += Units(r[2]);
+        if (!IsRectangle(r[1])) continue;
+        const size_t x = r[1].find(" \xC3\x97 ");
+        const long long w = Units(r[1].substr(0, x)), d = Units(r[1].substr(x + 4));
+        // Lengths of 3 places: their product has 6, and 7 after scaling.
+        EXPECT_EQ((w / 10000) * (d / 10000) * 10, std::llabs(Units(r[2]))) << what << " " << r[1];
+    }
+    EXPECT_EQ(sum, Units(t.total)) << what;
+}
+
+std::string RunRectangleTable(const std::string& records, int figures = 0) {
+    HostFolder host;
+    host.SetTemp(kBom + curved::HostRecords(curved::Make("", {})) + records);
+    WriteBytes(host / "mivo.tbl", kBom + "3\r\n3\r\n0\r\n2\r\n" + std::to_string(figures) + "\r\n");
+    EXPECT_EQ(host.Run({"2"}), 0);
+    return host.Temp();
+}
+
+std::string Lines(const std::vector<std::pair<long, long>>& ring) {
+    std::string s;
+    for (size_t i = 0; i < ring.size(); ++i) {
+        const auto& a = ring[i];
+        const auto& b = ring[(i + 1) % ring.size()];
+        s += std::to_string(a.first) + " " + std::to_string(a.second) + " " +
+             std::to_string(b.first) + " " + std::to_string(b.second) + "\r\n";
+    }
+    return s;
+}
+
+}  // namespace
+
+// Orthogonal figures of 910 mm cells: as few rectangles as a brute force
+// over the cells finds, their areas exact and adding up to the figure's.
+TEST(RectangleTable, OrthogonalFigures) {
+    std::vector<std::pair<std::string, cells::Cells>> figures(cells::Named().begin(),
+                                                             cells::Named().end());
+    int k = 0;
+    for (const auto& c : cells::RandomFigures(40, 32)) figures.push_back({"random " + std::to_string(k++), c});
+    for (const auto& [name, figure] : figures) {
+        const RectangleRows t = ParseRectangleTable(RunRectangleTable(Lines(cells::Outline(figure, 910))));
+        long long count = 0;
+        for (const auto& row : figure) count += std::count(row.begin(), row.end(), '#');
+        EXPECT_EQ(t.Count(IsRectangle), cells::BruteForceFewest(figure)) << name;
+        EXPECT_EQ(t.Count(IsTriangle), 0) << name;
+        EXPECT_EQ(Units(t.total), count * 8281000) << name;  // 0.910² = 0.828100 m² a cell
+        ExpectRowsAddUp(t, name);
+    }
+}
+
+// Figures not all along their axes, and a hole.
+TEST(RectangleTable, CornersHolesAndArcs) {
+    // A 45° corner (1.82 m) and a recess (2.73 × 0.91 m) off 10.92 × 7.28 m,
+    // less a stairwell of 1.82 × 2.73 m, every figure measured.
+    const std::string floor =
+        Lines({{0, 0}, {10920, 0}, {10920, 5460}, {9100, 7280}, {2730, 7280}, {2730, 6370}, {0, 6370}}) +
+        Lines({{5460, 2730}, {7280, 2730}, {7280, 5460}, {5460, 5460}});
+    RectangleRows t = ParseRectangleTable(RunRectangleTable(floor, 1));
+    EXPECT_EQ(t.Count(IsRectangle), 4);  // three of the floor, one of the stairwell
+    EXPECT_EQ(t.Count(IsTriangle), 1);
+    ASSERT_EQ(t.rows.size(), 5u);
+    EXPECT_EQ(t.rows.back()[2], "-4.968600");  // the stairwell, taken away
+    EXPECT_EQ(t.rows.back()[1], "1.820 \xC3\x97 2.730");  // along the floor's axes
+    EXPECT_EQ(Units(t.total),
+              (10920LL * 7280 - 1820LL * 1820 / 2 - 2730LL * 910 - 1820LL * 2730) * 10);
+    EXPECT_EQ(t.rounded, "70.38m^u2");
+    ExpectRowsAddUp(t, "floor");
+
+    // The same floor turned by 30° about a far point: the same rows.
+    std::string turned;
+    for (const auto& ring : std::vector<std::vector<std::pair<double, double>>>{
+             {{0, 0}, {10920, 0}, {10920, 5460}, {9100, 7280}, {2730, 7280}, {2730, 6370}, {0, 6370}},
+             {{5460, 2730}, {7280, 2730}, {7280, 5460}, {5460, 5460}}}) {
+        auto at = [](std::pair<double, double> p) {
+            const double c = std::sqrt(3.0) / 2, s = 0.5;
+            return std::pair<double, double>{-3.2e7 + c * p.first - s * p.second,
+                                             8.6e7 + s * p.first + c * p.second};
+        };
+        for (size_t i = 0; i < ring.size(); ++i) {
+            const auto a = at(ring[i]), b = at(ring[(i + 1) % ring.size()]);
+            turned += plans::L(a.first, a.second, b.first, b.second) + "\r\n";
+        }
+    }
+    const RectangleRows u = ParseRectangleTable(RunRectangleTable(turned, 1));
+    ASSERT_EQ(u.rows.size(), t.rows.size());
+    for (size_t k = 0; k < t.rows.size(); ++k) {
+        EXPECT_EQ(u.rows[k][1], t.rows[k][1]) << k;
+        EXPECT_EQ(u.rows[k][2], t.rows[k][2]) << k;
+    }
+    EXPECT_EQ(u.total, t.total);
+
+    // A 12 × 8 m room with a bay window of radius 2 m on a 3 m chord: one
+    // rectangle and the segment, r²(θ − sin θ) ÷ 2 with θ = 2·asin(0.75).
+    const double theta = 2 * std::asin(0.75);
+    const std::string bay = "0 0 12000 0\r\n12000 0 12000 2500\r\n"
+                            "ci 10677.1243444677 4000 2000 -48.5903778907291 48.5903778907291 1 0\r\n"
+                            "12000 5500 12000 8000\r\n12000 8000 0 8000\r\n0 8000 0 0\r\n";
+    t = ParseRectangleTable(RunRectangleTable(bay));
+    EXPECT_EQ(t.Count(IsRectangle), 1);
+    EXPECT_EQ(t.Count(IsSegment), 1);
+    EXPECT_NEAR(double(Units(t.total)) * 1e-7, 96 + 4 * (theta - std::sin(theta)) / 2, 1e-5);
+    ExpectRowsAddUp(t, "bay window");
+}
+
+// Every area the walls enclose: one table, a subtotal per room.
+TEST(RectangleTable, EveryRoomWithItsSubtotal) {
+    // Three rooms: the walls cross and meet in T joints.
+    const std::string plan = "0 0 9000 0\r\n9000 0 9000 6000\r\n9000 6000 0 6000\r\n0 6000 0 0\r\n"
+                             "4000 -500 4000 6500\r\n4000 3000 9000 3000\r\n";
+    const RectangleRows t = ParseRectangleTable(RunRectangleTable(plan, 2));
+    ASSERT_EQ(t.subtotals.size(), 3u);
+    std::vector<std::string> subtotals = t.subtotals;
+    std::sort(subtotals.begin(), subtotals.end());
+    EXPECT_EQ(subtotals, (std::vector<std::string>{"15.000000", "15.000000", "24.000000"}));
+    EXPECT_EQ(t.total, "54.000000");
+    EXPECT_EQ(t.Count(IsRectangle), 3);
 }

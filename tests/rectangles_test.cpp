@@ -5,110 +5,26 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <map>
-#include <random>
 #include <set>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "measure/moments.h"
+#include "tests/cell_figures.h"
 
 namespace {
 
-// A figure as rows of unit cells ('#'), the top row first.
-using Cells = std::vector<std::string>;
+using cells::Cells;
 
-bool Filled(const Cells& c, int x, int y) {
-    const int rows = int(c.size());
-    if (y < 0 || y >= rows) return false;
-    const std::string& row = c[size_t(rows - 1 - y)];
-    return x >= 0 && x < int(row.size()) && row[size_t(x)] == '#';
-}
-
-// The outline of the cells, counter-clockwise, in units of `unit` mm: the
-// cells' edges with a filled cell on their left, chained. Empty when the
-// cells pinch at a corner (two edges leave one point).
-std::vector<T1paField> Outline(const Cells& c, double unit = 1000) {
-    std::map<std::pair<int, int>, std::pair<int, int>> next;
-    bool pinched = false;
-    auto edge = [&](int x0, int y0, int x1, int y1) {
-        pinched = pinched || next.count({x0, y0});
-        next[{x0, y0}] = {x1, y1};
-    };
-    const int rows = int(c.size());
-    for (int y = 0; y < rows; ++y)
-        for (int x = 0; x < int(c[size_t(rows - 1 - y)].size()); ++x) {
-            if (!Filled(c, x, y)) continue;
-            if (!Filled(c, x, y - 1)) edge(x, y, x + 1, y);
-            if (!Filled(c, x + 1, y)) edge(x + 1, y, x + 1, y + 1);
-            if (!Filled(c, x, y + 1)) edge(x + 1, y + 1, x, y + 1);
-            if (!Filled(c, x - 1, y)) edge(x, y + 1, x, y);
-        }
-    if (pinched || next.empty()) return {};
+std::vector<T1paField> Outline(const Cells& c, long unit = 1000) {
     std::vector<T1paField> ring;
-    const auto start = next.begin()->first;
-    auto at = start;
-    do {
+    for (auto [x, y] : cells::Outline(c, unit)) {
         T1paField p;
-        p.x = at.first * unit, p.y = at.second * unit;
+        p.x = double(x), p.y = double(y);
         ring.push_back(p);
-        at = next[at];
-    } while (at != start && ring.size() <= next.size());
-    if (ring.size() != next.size()) return {};  // more than one outline: a hole
-    // Corners only.
-    std::vector<T1paField> corners;
-    for (size_t i = 0; i < ring.size(); ++i) {
-        const auto& a = ring[(i + ring.size() - 1) % ring.size()];
-        const auto& b = ring[i];
-        const auto& d = ring[(i + 1) % ring.size()];
-        if (Cross2(a, b, d) != 0) corners.push_back(b);
     }
-    corners.push_back(corners[0]);
-    return corners;
-}
-
-// The fewest rectangles that tile the cells exactly, over every way of
-// covering the first free cell by a rectangle of free cells that starts there.
-int BruteForceFewest(const Cells& c) {
-    std::vector<std::pair<int, int>> cells;
-    std::map<std::pair<int, int>, int> index;
-    const int rows = int(c.size());
-    for (int y = rows - 1; y >= 0; --y)
-        for (int x = 0; x < 16; ++x)
-            if (Filled(c, x, y)) index[{x, y}] = int(cells.size()), cells.push_back({x, y});
-    std::unordered_map<uint64_t, int> memo;
-    auto solve = [&](auto&& self, uint64_t covered) -> int {
-        if (covered == (cells.size() == 64 ? ~0ull : (1ull << cells.size()) - 1)) return 0;
-        if (const auto it = memo.find(covered); it != memo.end()) return it->second;
-        size_t first = 0;
-        while (covered >> first & 1) ++first;
-        const auto [x0, y0] = cells[first];
-        int best = 1 << 20;
-        // Rectangles with (x0, y0) as their top left cell: rightwards, downwards.
-        for (int w = 1;; ++w) {
-            bool rowFree = true;
-            for (int x = x0; x < x0 + w && rowFree; ++x) {
-                const auto it = index.find({x, y0});
-                rowFree = it != index.end() && !(covered >> it->second & 1);
-            }
-            if (!rowFree) break;
-            for (int h = 1;; ++h) {
-                uint64_t mask = 0;
-                bool free = true;
-                for (int y = y0; y > y0 - h && free; --y)
-                    for (int x = x0; x < x0 + w && free; ++x) {
-                        const auto it = index.find({x, y});
-                        free = it != index.end() && !(covered >> it->second & 1);
-                        if (free) mask |= 1ull << it->second;
-                    }
-                if (!free) break;
-                best = std::min(best, 1 + self(self, covered | mask));
-            }
-        }
-        return memo[covered] = best;
-    };
-    return solve(solve, 0);
+    if (!ring.empty()) ring.push_back(ring[0]);
+    return ring;
 }
 
 DrawingScale Scale() { return MakeDrawingScale(100); }
@@ -148,58 +64,20 @@ void ExpectTiles(const std::vector<T1paField>& ring, const RectangleDivision& d,
 }
 
 TEST(RectangleDivision, FewestAgainstTheBruteForce) {
-    const std::map<std::string, Cells> figures = {
-        {"rectangle", {"###", "###"}},
-        {"L", {"#..", "#..", "###"}},
-        {"U", {"#.#", "#.#", "###"}},
-        {"plus", {".#.", "###", ".#."}},
-        {"wide plus", {"..#..", "#####", "#####", "..#.."}},
-        // Notches above and below in line: one chord across decides the count.
-        {"aligned notches", {"#.###", "#####", "#####", "#.###"}},
-        {"two chords", {"#.#.#", "#####", "#####", "#.#.#"}},
-        {"crossing chords", {".#.#.", "#####", "#####", "#####", ".#.#."}},
-        {"comb", {"#.#.#.#", "#######"}},
-        {"stairs", {"#...", "##..", "###.", "####"}},
-        {"ring-like C", {"####", "#...", "#...", "####"}},
-        {"H", {"#..#", "####", "#..#"}},
-        {"T", {"###", ".#.", ".#."}},
-    };
-    for (const auto& [name, cells] : figures) {
-        const auto ring = Outline(cells);
+    for (const auto& [name, figure] : cells::Named()) {
+        const auto ring = Outline(figure);
         ASSERT_FALSE(ring.empty()) << name;
         const RectangleDivision d = Divide(ring);
-        EXPECT_EQ(int(d.rectangles.size()), BruteForceFewest(cells)) << name;
+        EXPECT_EQ(int(d.rectangles.size()), cells::BruteForceFewest(figure)) << name;
         EXPECT_TRUE(d.triangles.empty()) << name;
         ExpectTiles(ring, d);
     }
-}
-
-TEST(RectangleDivision, RandomFiguresAgainstTheBruteForce) {
-    std::mt19937 rng(20270101);
-    int tried = 0;
-    while (tried < 300) {
-        const int w = 3 + int(rng() % 4), h = 3 + int(rng() % 4);
-        Cells cells(size_t(h), std::string(size_t(w), '.'));
-        // Grown from one cell by neighbours, so that it is connected.
-        std::vector<std::pair<int, int>> grown = {{int(rng() % unsigned(w)), int(rng() % unsigned(h))}};
-        cells[size_t(grown[0].second)][size_t(grown[0].first)] = '#';
-        const int want = 4 + int(rng() % unsigned(w * h - 4));
-        for (int guard = 0; int(grown.size()) < want && guard < 1000; ++guard) {
-            const auto [x, y] = grown[rng() % grown.size()];
-            const int k = int(rng() % 4);
-            const int nx = x + (k == 0) - (k == 1), ny = y + (k == 2) - (k == 3);
-            if (nx < 0 || ny < 0 || nx >= w || ny >= h || cells[size_t(ny)][size_t(nx)] == '#')
-                continue;
-            cells[size_t(ny)][size_t(nx)] = '#';
-            grown.push_back({nx, ny});
-        }
-        const auto ring = Outline(cells);
-        if (ring.empty()) continue;  // a hole or a pinch: not one simple outline
-        ++tried;
+    for (const Cells& figure : cells::RandomFigures(300, 20270101)) {
+        const auto ring = Outline(figure);
         const RectangleDivision d = Divide(ring);
         std::string picture;
-        for (const auto& row : cells) picture += row + "\n";
-        EXPECT_EQ(int(d.rectangles.size()), BruteForceFewest(cells)) << picture;
+        for (const auto& row : figure) picture += row + "\n";
+        EXPECT_EQ(int(d.rectangles.size()), cells::BruteForceFewest(figure)) << picture;
         ExpectTiles(ring, d);
     }
 }
