@@ -26,7 +26,7 @@ for preset in default asan windows; do
   ctest --preset "$preset" -j "$jobs" $repeat
 done
 # The Windows build writes the bytes the Linux build's tests check: the
-# shared polygons under no table, the triangle table and the coordinate table.
+# shared polygons under no table and each of the three tables.
 python3 tools/compare_builds.py build/default/app/mivo build/windows/app/mivo.exe \
   --wine build/windows/wine-run.sh --shared-tables --jobs "$jobs"
 # The library's reference: an undocumented public member fails it.
