@@ -310,19 +310,23 @@ AreaTable RectangleTable(std::span<const Measurement> regions,
     auto len = [&](double mm) { return MetresFromMm(mm, t.decimals); };
     for (size_t k = 0; k < regions.size(); ++k) {
         Decimal subtotal = zero;
+        bool hole = false;  // the rows of a hole's pieces
         auto row = [&](std::u16string formula, Decimal area, const T1paField& at,
-                       std::u16string size = {}, const AxisRectangle* rectangle = nullptr) {
+                       const AxisRectangle* rectangle = nullptr, Decimal w = {}, Decimal d = {}) {
             const std::u16string symbol = RowSymbol(next++);
             table.rows.push_back({symbol, std::move(formula), DecimalText(area)});
             subtotal = subtotal + area;
-            if (labels) labels->push_back({symbol, std::move(size), at, rectangle});
+            if (labels)
+                labels->push_back({symbol, rectangle ? DecimalText(w) : std::u16string(),
+                                   rectangle ? DecimalText(d) : std::u16string(), at, rectangle,
+                                   hole});
         };
         for (const RingDivision& rd : divisions[k]) {
+            hole = rd.hole;
             auto sign = [&](Decimal a) { return rd.hole ? Decimal{-a.units, a.places} : a; };
             for (const AxisRectangle& r : rd.division.rectangles) {
                 const Decimal w = len(r.width), d = len(r.depth);
-                row(DecimalText(w) + u" × " + DecimalText(d), sign(w * d), r.Centre(),
-                    DecimalText(w) + u"×" + DecimalText(d), &r);
+                row(DecimalText(w) + u" × " + DecimalText(d), sign(w * d), r.Centre(), &r, w, d);
             }
             for (const DivisionTriangle& tri : rd.division.triangles) {
                 Decimal b, h;
@@ -344,6 +348,7 @@ AreaTable RectangleTable(std::span<const Measurement> regions,
             const std::u16string factor = f.ellipse
                                               ? DecimalText(f.a) + u" × " + DecimalText(f.b)
                                               : DecimalText(f.a) + u"^u2";
+            hole = false;
             row(factor + u" × (θ－sinθ) ÷ 2, θ = " + DecimalText(f.angle) + u"°", Half(f.doubled),
                 seg.centroid);
         }
@@ -431,7 +436,7 @@ namespace {
 // centroid; a rectangle's, with its width × depth under it, inside it where
 // both fit and keep clear of the texts placed before, else beside it, as near
 // as it is clear, with a leader. The box the texts took.
-Box DrawDivision(TJGdata& jg, const TableSettings& t,
+Box DrawDivision(TJGdata& jg, const TableSettings& t, std::span<const Measurement> regions,
                  const std::vector<std::vector<RingDivision>>& divisions,
                  const std::vector<PieceLabel>& labels, const Box& figure, const TextSize& ts,
                  int col, int ltp, int wid, std::span<const Box> drawn) {
@@ -464,14 +469,52 @@ Box DrawDivision(TJGdata& jg, const TableSettings& t,
     for (const auto& l : labels)
         if (!l.rectangle) placed.Add(text(l.at.x + ts.w / 2, l.at.y + ts.h / 4, l.symbol));
 
+    // The lines a rectangle's text keeps off: the outlines, the chords and
+    // the cuts (by their boxes); and the holes, which are no floor of the
+    // rectangles around them.
+    PlacedTexts lines(8 * ts.h), voids(8 * ts.h);
+    for (const auto& m : regions) {
+        for (size_t k = 0; k < m.rings.size(); ++k) {
+            const auto& ring = m.rings[k];
+            Box box = kEmptyBox;
+            for (size_t i = 0; i + 1 < ring.size(); ++i) {
+                lines.Add(Grown(Grown(kEmptyBox, ring[i]), ring[i + 1]));
+                box = Grown(box, ring[i]);
+            }
+            if (k > 0) voids.Add(box);
+        }
+        for (const auto& seg : m.segments) lines.Add(Grown(Grown(kEmptyBox, seg.from), seg.to));
+    }
+    for (const auto& region : divisions)
+        for (const auto& rd : region)
+            for (const auto& c : rd.division.cuts)
+                lines.Add({std::min(c.x1, c.x2), std::min(c.y1, c.y2), std::max(c.x1, c.x2),
+                           std::max(c.y1, c.y2)});
+
     const double gap = ts.h / 2, margin = ts.h / 4;
+    // Places in a rectangle, a text height apart, nearest its centre first.
+    std::vector<std::pair<int, int>> nearby;
+    for (int i = -8; i <= 8; ++i)
+        for (int j = -8; j <= 8; ++j) nearby.push_back({i, j});
+    std::stable_sort(nearby.begin(), nearby.end(), [](const auto& a, const auto& b) {
+        return a.first * a.first + a.second * a.second < b.first * b.first + b.second * b.second;
+    });
     for (const auto& l : labels) {
         if (!l.rectangle) continue;
         const AxisRectangle& r = *l.rectangle;
-        const double w1 = ts.Width(l.symbol), w2 = ts.Width(l.size);
-        const double width = std::max(w1, w2), height = 2 * ts.h + gap;
-        auto block = [&](double cx, double cy) {
-            return Box{cx - width / 2, cy - height / 2, cx + width / 2, cy + height / 2};
+        // The symbol over "width×depth", or where that is too wide, over the
+        // width over "×depth".
+        const std::vector<std::u16string> forms[2] = {
+            {l.symbol, l.width + u"×" + l.depth}, {l.symbol, l.width, u"×" + l.depth}};
+        struct Block {
+            Box box;
+            const std::vector<std::u16string>* texts;
+        };
+        auto block = [&](const std::vector<std::u16string>& texts, double cx, double cy) {
+            double width = 0;
+            for (const auto& str : texts) width = std::max(width, ts.Width(str));
+            const double height = double(texts.size()) * ts.h + double(texts.size() - 1) * gap;
+            return Block{{cx - width / 2, cy - height / 2, cx + width / 2, cy + height / 2}, &texts};
         };
         auto within = [&](const Box& b) {
             const T1paField corners[4] = {{b.x0, b.y0}, {b.x1, b.y0}, {b.x1, b.y1}, {b.x0, b.y1}};
@@ -484,21 +527,26 @@ Box DrawDivision(TJGdata& jg, const TableSettings& t,
             }
             return true;
         };
+        auto clear = [&](const Box& b, bool ofLines) {
+            return !placed.Overlaps(b) &&
+                   (!ofLines || (!lines.Overlaps(b) && (l.hole || !voids.Overlaps(b))));
+        };
         const T1paField c = r.Centre();
-        std::optional<Box> at;
-        for (double lines : {0.0, 1.0, -1.0, 2.0, -2.0}) {
-            const Box b = block(c.x, c.y + lines * ts.h);
-            if (within(b) && !placed.Overlaps(b)) {
-                at = b;
-                break;
+        std::optional<Block> at;
+        for (const auto& form : forms)
+            for (const auto& [i, j] : nearby) {
+                const Block b = block(form, c.x + i * ts.h, c.y + j * ts.h);
+                if (!at && within(b.box) && clear(b.box, true)) at = b;
             }
-        }
         bool leader = false;
         if (!at) {
-            // Around the rectangle's box, farther out step by step.
+            // Around the rectangle's box, farther out step by step: clear of
+            // the lines as well at first, then of the texts alone.
             Box rb = kEmptyBox;
             for (const auto& p : r.corners) rb = Grown(rb, p);
             const double hw = (rb.x1 - rb.x0) / 2, hh = (rb.y1 - rb.y0) / 2;
+            const Block size = block(forms[0], 0, 0);
+            const double width = size.box.x1 - size.box.x0, height = size.box.y1 - size.box.y0;
             // Out of the figure soonest first: towards the nearest side of
             // its box, then the others, then the diagonals.
             std::array<std::array<int, 2>, 8> ways = {
@@ -511,31 +559,36 @@ Box DrawDivision(TJGdata& jg, const TableSettings& t,
                 };
                 return toSide[side(a)] < toSide[side(b)];
             });
-            for (int step = 0; step < 40 && !at; ++step) {
+            auto around = [&](int step, const std::array<int, 2>& way) {
                 const double out = ts.h * (1 + 1.5 * step);
-                for (const auto& way : ways) {
-                    const Box b = block(c.x + way[0] * (hw + width / 2 + out),
-                                        c.y + way[1] * (hh + height / 2 + out));
-                    if (!placed.Overlaps(b)) {
-                        at = b;
-                        break;
+                return block(forms[0], c.x + way[0] * (hw + width / 2 + out),
+                             c.y + way[1] * (hh + height / 2 + out));
+            };
+            for (int pass = 0; pass < 2 && !at; ++pass)
+                for (int step = 0; step < 40 && !at; ++step)
+                    for (const auto& way : ways) {
+                        const Block b = around(step, way);
+                        if (clear(b.box, pass == 0)) {
+                            at = b;
+                            break;
+                        }
                     }
-                }
-            }
             // Nowhere clear that near: the first place tried.
-            if (!at) at = block(c.x + ways[0][0] * (hw + width / 2 + ts.h),
-                                c.y + ways[0][1] * (hh + height / 2 + ts.h));
+            if (!at) at = around(0, ways[0]);
             leader = true;
         }
-        const Box b = *at;
+        const Box b = at->box;
         placed.Add(b);
         used = Grown(used, b);
         if (leader) {
             const double fx = std::clamp(c.x, b.x0, b.x1), fy = std::clamp(c.y, b.y0, b.y1);
             jg.S_Line(c.x, c.y, fx, fy);
         }
-        text(b.x0 + (width - w1) / 2, b.y0 + ts.h + gap, l.symbol);
-        text(b.x0 + (width - w2) / 2, b.y0, l.size);
+        double y = b.y1 - ts.h;
+        for (const auto& str : *at->texts) {
+            text(b.x0 + (b.x1 - b.x0 - ts.Width(str)) / 2, y, str);
+            y -= ts.h + gap;
+        }
     }
     return used;
 }
@@ -627,7 +680,7 @@ void DrawAreaTable(TJGdata& jg, const TableSettings& t, std::span<const Measurem
         }
     } else if (rectangles) {
         labelled = Grown(labelled,
-                         DrawDivision(jg, t, divisions, labels, extent, ts, col, ltp, wid, drawn));
+                         DrawDivision(jg, t, regions, divisions, labels, extent, ts, col, ltp, wid, drawn));
     } else {
         int number = 1;
         for (const auto& ring : rings)

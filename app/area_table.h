@@ -122,11 +122,12 @@ struct RingDivision {
 std::vector<RingDivision> DivideRegion(const Measurement& m, const DrawingScale& scale);
 
 // What the drawing writes of each row: its symbol, and for a rectangle its
-// width × depth, at the piece's centre (a triangle's or segment's centroid).
+// width and depth, at the piece's centre (a triangle's or segment's centroid).
 struct PieceLabel {
-    std::u16string symbol, size;
+    std::u16string symbol, width, depth;
     T1paField at;
     const AxisRectangle* rectangle = nullptr;  // into the divisions given
+    bool hole = false;                         // a piece of a hole
 };
 
 // The rectangle table: per region its rectangles (width × depth), triangles

@@ -304,9 +304,11 @@ void DrawRegions(TJGdata& jg, const DrawSettings& st, const std::vector<Measurem
     }
     // Every other text of the output lies below the figures' top, or one text
     // height above it at most (an area text anchored near the top).
-    jg.S_Text(0, box.x0, box.y1 + 2 * HostTextHeight(jg, scale), 1.0, 0.0,
-              u"合計 " + FormatFixed(total, 4) + u"mm^u2");
-    std::vector<Box> texts;
+    T1paField totalAt;
+    totalAt.x = box.x0, totalAt.y = box.y1 + 2 * HostTextHeight(jg, scale);
+    const std::u16string totalText = u"合計 " + FormatFixed(total, 4) + u"mm^u2";
+    jg.S_Text(0, totalAt.x, totalAt.y, 1.0, 0.0, totalText);
+    std::vector<Box> texts = {HostTextBox(jg, scale, totalText, totalAt)};
     for (const auto& l : labels) texts.push_back(HostTextBox(jg, scale, l.text, l.at));
     DrawAreaTable(jg, st.table, regions, scale, st.col2, st.ltp2, st.wid2, texts);
 }
