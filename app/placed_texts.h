@@ -1,10 +1,13 @@
-// The boxes of the texts placed so far, so that the next text can keep clear
-// of them: filed in the cells of a grid, a box meets only those filed in the
-// cells it covers.
+// The boxes of the texts (and lines) placed so far, so that the next text
+// can keep clear of them. Each box is filed in the cells of the grid of its
+// own size, cells of the smallest size times 16^k, so that it covers four
+// cells at most; a box meets only those filed in the cells it covers, level
+// by level. Boxes too far out for cells are kept in a list of their own.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <unordered_map>
 #include <vector>
 
@@ -12,38 +15,62 @@
 
 class PlacedTexts {
 public:
-    // `cell`: about the size of the largest text.
-    explicit PlacedTexts(double cell) : cell_(cell) {}
+    // `cell`: about the size of the usual box.
+    explicit PlacedTexts(double cell) : cell_(cell > 0 && std::isfinite(cell) ? cell : 1) {}
 
     bool Overlaps(const Box& b) const {
-        bool hit = false;
-        Cells(b, [&](uint64_t key) {
-            const auto it = taken_.find(key);
-            if (hit || it == taken_.end()) return;
-            for (const Box& t : it->second)
-                if (b.x0 < t.x1 && t.x0 < b.x1 && b.y0 < t.y1 && t.y0 < b.y1) hit = true;
-        });
-        return hit;
+        auto meets = [&](const Box& t) {
+            return b.x0 < t.x1 && t.x0 < b.x1 && b.y0 < t.y1 && t.y0 < b.y1;
+        };
+        for (const Box& t : unfiled_)
+            if (meets(t)) return true;
+        for (const auto& entry : levels_) {
+            const auto& cells = entry.second;
+            const double size = Size(entry.first);
+            bool hit = false;
+            // A box far larger than the level's cells looks at every box there.
+            if (!ForCells(b, size, 64, [&](uint64_t key) {
+                    const auto it = cells.find(key);
+                    if (hit || it == cells.end()) return;
+                    for (const Box& t : it->second) hit = hit || meets(t);
+                })) {
+                for (const auto& [key, boxes] : cells)
+                    for (const Box& t : boxes) hit = hit || meets(t);
+            }
+            if (hit) return true;
+        }
+        return false;
     }
+
     void Add(const Box& b) {
-        Cells(b, [&](uint64_t key) { taken_[key].push_back(b); });
+        const double extent = std::max(b.x1 - b.x0, b.y1 - b.y0);
+        int level = 0;
+        while (level < 400 && extent > Size(level)) ++level;
+        auto& cells = levels_[level];
+        if (!ForCells(b, Size(level), 4, [&](uint64_t key) { cells[key].push_back(b); }))
+            unfiled_.push_back(b);
     }
 
 private:
+    double Size(int level) const { return std::ldexp(cell_, 4 * level); }
+
+    // Calls f with the key of each cell of `size` that b covers; false (and
+    // no call) when they are more than `most` or too far out to count.
     template <class F>
-    void Cells(const Box& b, F&& f) const {
-        const double x0 = std::floor(b.x0 / cell_), x1 = std::floor(b.x1 / cell_);
-        const double y0 = std::floor(b.y0 / cell_), y1 = std::floor(b.y1 / cell_);
-        // A text too large for cells, or too far out to count them: one cell for all such.
+    static bool ForCells(const Box& b, double size, double most, F&& f) {
+        const double x0 = std::floor(b.x0 / size), x1 = std::floor(b.x1 / size);
+        const double y0 = std::floor(b.y0 / size), y1 = std::floor(b.y1 / size);
         const double far = 0x1p52;
-        if (!(x1 - x0 < 4096 && y1 - y0 < 4096 && std::fabs(x0) < far && std::fabs(x1) < far &&
-              std::fabs(y0) < far && std::fabs(y1) < far))
-            return f(uint64_t(0));
+        if (!(std::fabs(x0) < far && std::fabs(x1) < far && std::fabs(y0) < far &&
+              std::fabs(y1) < far && (x1 - x0 + 1) * (y1 - y0 + 1) <= most))
+            return false;
         for (double x = x0; x <= x1; ++x)
             for (double y = y0; y <= y1; ++y)
                 f(uint64_t(int64_t(x)) * 0x9E3779B97F4A7C15ull ^ uint64_t(int64_t(y)));
+        return true;
     }
 
     double cell_;
-    std::unordered_map<uint64_t, std::vector<Box>> taken_;
+    std::map<int, std::unordered_map<uint64_t, std::vector<Box>>> levels_;
+    std::vector<Box> unfiled_;
 };

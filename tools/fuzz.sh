@@ -8,7 +8,7 @@ set -eu
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
-targets=${*:-fuzz_reader fuzz_settings fuzz_measure fuzz_fast_paths fuzz_curves fuzz_arrangement}
+targets=${*:-fuzz_reader fuzz_settings fuzz_measure fuzz_fast_paths fuzz_curves fuzz_arrangement fuzz_rectangles}
 for p in clang libclang-rt-14-dev; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="${missing:-} $p"
 done

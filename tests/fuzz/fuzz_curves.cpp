@@ -146,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     DrawSettings st;
     st.chk1 = flags & 4, st.chk2 = flags & 8, st.chk3 = flags & 16;
-    st.table.kind = (flags >> 5) % 3;
+    st.table.kind = (flags >> 5) % 4;
     st.table.decimals = (flags & 128) ? 2 : 3;
     st.table.figures = units & 16 ? Figures::kEveryClosed : Figures::kFirst;
     jg.S_Init();

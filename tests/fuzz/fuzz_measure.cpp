@@ -73,8 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     DrawSettings st;
     st.chk1 = flags & 4, st.chk2 = flags & 8, st.chk3 = flags & 64;
-    // The area table: none, either kind, either decimals, any rounding.
-    st.table.kind = (units >> 4) % 3;
+    // The area table: none, any kind, either decimals, any rounding.
+    st.table.kind = (units >> 4) % 4;
     st.table.decimals = (units & 64) ? 2 : 3;
     st.table.rounding = (units >> 7) + ((units >> 4) & 1);
     jg.S_Init();
