@@ -1440,6 +1440,17 @@ TEST(RectangleTable, CornersHolesAndArcs) {
     ExpectRowsAddUp(t, "bay window");
 }
 
+// Lengths that round to nothing (below half a millimetre) give rows of nothing.
+TEST(RectangleTable, LengthsBelowTheDecimals) {
+    const RectangleRows t = ParseRectangleTable(
+        RunRectangleTable("0 0 0.4 0\r\n0.4 0 0.4 0.4\r\n0.4 0.4 0.2 0.4\r\n0.2 0.4 0.2 0.3\r\n"
+                          "0.2 0.3 0 0.3\r\n0 0.3 0 0\r\n"));
+    ASSERT_EQ(t.rows.size(), 2u);
+    for (const auto& r : t.rows) EXPECT_EQ(r[2], "0.000000") << r[1];
+    EXPECT_EQ(t.total, "0.000000");
+    EXPECT_EQ(t.rounded, "0.00m^u2");
+}
+
 // Every area the walls enclose: one table, a subtotal per room.
 TEST(RectangleTable, EveryRoomWithItsSubtotal) {
     // Three rooms: the walls cross and meet in T joints.
