@@ -31,6 +31,10 @@ struct TableSettings {
     int ltp = 2;       // line type of the height lines: a position in the line-type list
     // Mode 2: what is measured of the selection (the fifth line of the file).
     Figures figures = Figures::kFirst;
+    // The triangles of the triangle table, and of the rectangle table's
+    // triangle rows: the ear rule's (false), or the division whose smallest
+    // height is the largest (the sixth line, 1).
+    bool largeHeights = false;
     bool operator==(const TableSettings&) const = default;
 };
 

@@ -97,6 +97,7 @@ std::vector<std::u16string> TableRoundingItems() { return {u"切捨て", u"四�
 const char16_t kFirstFigureText[] = u"最初の閉図形";
 const char16_t kEveryFigureText[] = u"すべての閉図形（内側は差し引く）";
 const char16_t kEveryAreaText[] = u"線で囲まれた領域すべて";
+const char16_t kLargeHeightsText[] = u"三角形の高さを大きく取る";
 const char16_t kListUnreadableText[] =
     u"登録リスト（mivo.lst）を読み込めません。リストの変更は保存されません。";
 
@@ -165,6 +166,7 @@ void TForm1::FillDialog() {
     Select(controls.ComboBoxT2, t.decimals - 2);
     Select(controls.ComboBoxT3, t.rounding);
     controls.RadioT4 = int(t.figures);
+    controls.CheckBoxT7 = t.largeHeights;
 }
 
 bool TForm1::Button1Click() {
@@ -185,6 +187,7 @@ bool TForm1::Button1Click() {
     if (c.ComboBoxT2.index >= 0) d.table.decimals = c.ComboBoxT2.index + 2;
     if (c.ComboBoxT3.index >= 0) d.table.rounding = c.ComboBoxT3.index;
     if (c.RadioT4 >= 0 && c.RadioT4 <= 2) d.table.figures = Figures(c.RadioT4);
+    d.table.largeHeights = c.CheckBoxT7;
     if (JG) JG->S_Comment(message::kSettingsDone);
     OKflag = true;
     closedByOK = true;

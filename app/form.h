@@ -32,6 +32,7 @@ struct DialogControls {
     std::u16string LabelM;                     // message line
     Combo ComboBoxT1, ComboBoxT2, ComboBoxT3;  // area table: kind, decimals, rounding
     int RadioT4 = 0;  // mode 2's figures: the first closed one, every closed one, every area
+    bool CheckBoxT7 = false;  // the triangles with large heights
 };
 
 // The item lists of the dialog's combo boxes.
@@ -43,6 +44,7 @@ std::vector<std::u16string> TableDecimalsItems();  // 2, 3
 std::vector<std::u16string> TableRoundingItems();  // truncate, half up, none
 // The three choices of mode 2's figures.
 extern const char16_t kFirstFigureText[], kEveryFigureText[], kEveryAreaText[];
+extern const char16_t kLargeHeightsText[];
 // The dialog's message line when the attribute list could not be read.
 extern const char16_t kListUnreadableText[];
 

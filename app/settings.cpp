@@ -61,10 +61,10 @@ bool WriteAttributeList(const std::filesystem::path& file,
 
 TableSettings ReadTableSettings(const std::filesystem::path& tblFile, bool* unreadable) {
     TableSettings t;
-    auto lines = mivo::ReadLeadingLines(tblFile, 5);
+    auto lines = mivo::ReadLeadingLines(tblFile, 6);
     Report(bool(lines), tblFile, unreadable);
     if (!lines) return t;
-    int values[5] = {t.kind, t.decimals, t.rounding, t.ltp, int(t.figures)};
+    int values[6] = {t.kind, t.decimals, t.rounding, t.ltp, int(t.figures), 0};
     for (size_t k = 0; k < lines->size(); ++k) values[k] = TextToInt((*lines)[k]);
     // A value outside its choices means the default, as an unreadable file does.
     if (values[0] >= 0 && values[0] <= 3) t.kind = values[0];
@@ -72,12 +72,14 @@ TableSettings ReadTableSettings(const std::filesystem::path& tblFile, bool* unre
     if (values[2] >= 0 && values[2] <= 2) t.rounding = values[2];
     t.ltp = values[3];
     if (values[4] >= 0 && values[4] <= 2) t.figures = Figures(values[4]);
+    t.largeHeights = values[5] == 1;
     return t;
 }
 
 bool WriteTableSettings(const std::filesystem::path& tblFile, const TableSettings& t) {
     return mivo::WriteFileReplacing(
         tblFile, mivo::EncodeLines({IntToText(t.kind), IntToText(t.decimals), IntToText(t.rounding),
-                                    IntToText(t.ltp), IntToText(int(t.figures))},
+                                    IntToText(t.ltp), IntToText(int(t.figures)),
+                                    IntToText(t.largeHeights ? 1 : 0)},
                                    true));
 }

@@ -2,13 +2,16 @@
 // chords), a rectangle notched on all four sides in line (every chord along
 // the axis crosses every chord across it: the matching's hardest case) and a
 // histogram of random heights from a few levels (many short chords), each
-// also turned by 30° and moved to survey coordinates.
+// also turned by 30° and moved to survey coordinates. Then the division with
+// the largest smallest height, of random sites of 100 to 500 corners (the
+// limit beyond which the ear rule's triangles stay).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <random>
 #include <vector>
 
+#include "measure/heights.h"
 #include "measure/rectangles.h"
 
 namespace {
@@ -97,8 +100,29 @@ void BM_Comb(benchmark::State& s) { Divide(s, Comb(2500)); }
 void BM_NotchedInLine(benchmark::State& s) { Divide(s, Notched(625)); }
 void BM_Histogram(benchmark::State& s) { Divide(s, Histogram(5000)); }
 
+// A site of n corners in turn about the origin.
+void BM_LargestHeights(benchmark::State& state) {
+    const int n = int(state.range(0));
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> u(0, 1);
+    std::vector<std::pair<double, double>> pts;
+    for (int i = 0; i < n; ++i) {
+        // Regular (every diagonal inside, the most to test) or at random distances.
+        const bool regular = state.range(1) != 0;
+        const double a = (i + (regular ? 0 : 0.8 * u(rng))) * 2 * 3.141592653589793 / n;
+        const double r = regular ? 5e4 : 2e4 + 3e4 * u(rng);
+        pts.push_back({r * std::cos(a), r * std::sin(a)});
+    }
+    const auto ring = Ring(pts, false);
+    for (auto _ : state) benchmark::DoNotOptimize(LargestHeightTriangulation(ring, 100));
+    state.counters["corners"] = n;
+}
+
 }  // namespace
 
+BENCHMARK(BM_LargestHeights)
+    ->ArgsProduct({{100, 200, 300, 400, 500}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Comb)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NotchedInLine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Histogram)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

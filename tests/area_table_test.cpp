@@ -119,11 +119,12 @@ TEST(AreaTable, SettingsFile) {
     EXPECT_EQ(d.rounding, 0);
     EXPECT_EQ(d.ltp, 2);
     EXPECT_EQ(d.figures, Figures::kFirst);
-    TableSettings t{2, 2, 1, 5, Figures::kEveryClosed};
+    EXPECT_FALSE(d.largeHeights);
+    TableSettings t{2, 2, 1, 5, Figures::kEveryClosed, true};
     ASSERT_TRUE(WriteTableSettings(file, t));
     EXPECT_EQ(ReadBytes(file),
               "\xEF\xBB\xBF"
-              "2\r\n2\r\n1\r\n5\r\n1\r\n");
+              "2\r\n2\r\n1\r\n5\r\n1\r\n1\r\n");
     TableSettings back = ReadTableSettings(file);
     EXPECT_EQ(back, t);
     WriteBytes(file, "7\r\nx\r\n9\r\n3\r\n2\r\n");  // outside the choices: the defaults
@@ -138,6 +139,13 @@ TEST(AreaTable, SettingsFile) {
     WriteBytes(file, "1\r\n2\r\n1\r\n3\r\n");  // a file of four lines: one figure
     back = ReadTableSettings(file);
     EXPECT_EQ(back, (TableSettings{1, 2, 1, 3, Figures::kFirst}));
+    // The sixth line: 1 is the large heights, anything else the ear rule's triangles.
+    for (const char* line : {"1", "0", "2", "x", "-1"}) {
+        WriteBytes(file, std::string("3\r\n3\r\n0\r\n2\r\n0\r\n") + line + "\r\n");
+        EXPECT_EQ(ReadTableSettings(file), (TableSettings{3, 3, 0, 2, Figures::kFirst,
+                                                          std::string(line) == "1"}))
+            << line;
+    }
 }
 
 // A run with the table on appends it after the usual output, which stays as it

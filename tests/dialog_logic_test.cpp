@@ -247,7 +247,8 @@ TEST_F(DialogFixture, AreaTableChoices) {
     c.ComboBoxT3.index = -1;  // no selection: the value stays
     ASSERT_TRUE(form.Button1Click());
     form.FormClose();
-    EXPECT_EQ(ReadBytes(dir / "mivo.tbl"), kBom + "1\r\n2\r\n1\r\n7\r\n0\r\n");  // line type kept
+    EXPECT_EQ(ReadBytes(dir / "mivo.tbl"),
+              kBom + "1\r\n2\r\n1\r\n7\r\n0\r\n0\r\n");  // line type kept
 
     // The figures measured: the fifth line, each of the three choices.
     for (int choice : {1, 2, 0}) {
@@ -257,11 +258,21 @@ TEST_F(DialogFixture, AreaTableChoices) {
         ASSERT_TRUE(form.Button1Click());
         form.FormClose();
         EXPECT_EQ(ReadBytes(dir / "mivo.tbl"),
-                  kBom + "1\r\n2\r\n1\r\n7\r\n" + std::to_string(choice) + "\r\n");
+                  kBom + "1\r\n2\r\n1\r\n7\r\n" + std::to_string(choice) + "\r\n0\r\n");
         form = TForm1();
         Open();
         EXPECT_EQ(c.RadioT4, choice);
     }
+
+    // The triangles with large heights: the sixth line, and back.
+    EXPECT_FALSE(c.CheckBoxT7);
+    c.CheckBoxT7 = true;
+    ASSERT_TRUE(form.Button1Click());
+    form.FormClose();
+    EXPECT_EQ(ReadBytes(dir / "mivo.tbl"), kBom + "1\r\n2\r\n1\r\n7\r\n0\r\n1\r\n");
+    form = TForm1();
+    Open();
+    EXPECT_TRUE(c.CheckBoxT7);
 }
 
 namespace {

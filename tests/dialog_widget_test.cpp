@@ -63,7 +63,7 @@ bool AllGlyphsPresent(const QString& text, const QFont& font) {
 TEST_F(DialogWidgets, ControlsAsDesigned) {
     Open();
     EXPECT_EQ(view->windowTitle(), QStringLiteral("mivo - 多角形面積重心"));
-    EXPECT_EQ(view->size(), QSize(429, 382 + 126));  // the area table's group below the rest
+    EXPECT_EQ(view->size(), QSize(429, 382 + 150));  // the area table's group below the rest
     EXPECT_EQ(view->minimumSize(), view->maximumSize());
     EXPECT_TRUE(view->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(view->windowFlags() & Qt::WindowMaximizeButtonHint);
@@ -101,11 +101,12 @@ TEST_F(DialogWidgets, ControlsAsDesigned) {
         {"Button6", "Panel1", {216, 188, 73, 31}, "←参照"},
         {"Button7", "Panel1", {216, 282, 73, 31}, "削除←"},
         {"ListBox1", "Panel1", {295, 11, 129, 302}, nullptr},
-        {"GroupBoxT", "Form1", {8, 386, 413, 116}, "求積表"},
+        {"GroupBoxT", "Form1", {8, 386, 413, 140}, "求積表"},
         {"ComboBoxT1", "GroupBoxT", {50, 18, 145, 24}, nullptr},  // "矩形（長方形優先）" fits
         {"RadioButtonT4", "GroupBoxT", {15, 48, 380, 17}, "最初の閉図形"},
         {"RadioButtonT5", "GroupBoxT", {15, 69, 380, 17}, "すべての閉図形（内側は差し引く）"},
         {"RadioButtonT6", "GroupBoxT", {15, 90, 380, 17}, "線で囲まれた領域すべて"},
+        {"CheckBoxT7", "GroupBoxT", {15, 114, 380, 17}, "三角形の高さを大きく取る"},
     };
     for (const auto& s : specs) {
         QWidget* w = Find(s.name);
@@ -189,8 +190,9 @@ TEST_F(DialogWidgets, AreaTableChoices) {
     Find<QComboBox>("ComboBoxT1")->setCurrentIndex(2);
     Find<QComboBox>("ComboBoxT3")->setCurrentIndex(1);
     Find<QRadioButton>("RadioButtonT6")->setChecked(true);
+    Find<QCheckBox>("CheckBoxT7")->setChecked(true);
     Click("Button1");
-    EXPECT_EQ(ReadBytes(dir / "mivo.tbl"), kBom + "2\r\n3\r\n1\r\n2\r\n2\r\n");
+    EXPECT_EQ(ReadBytes(dir / "mivo.tbl"), kBom + "2\r\n3\r\n1\r\n2\r\n2\r\n1\r\n");
 
     form = TForm1();
     Open();
@@ -198,9 +200,10 @@ TEST_F(DialogWidgets, AreaTableChoices) {
     EXPECT_EQ(Find<QComboBox>("ComboBoxT3")->currentText(), QStringLiteral("四捨五入"));
     EXPECT_TRUE(Find<QRadioButton>("RadioButtonT6")->isChecked());
     EXPECT_FALSE(Find<QRadioButton>("RadioButtonT4")->isChecked());
+    EXPECT_TRUE(Find<QCheckBox>("CheckBoxT7")->isChecked());
     Find<QComboBox>("ComboBoxT2")->setCurrentIndex(0);
     QTest::keyClick(view.get(), Qt::Key_Escape);  // Cancel: the file stays
-    EXPECT_EQ(ReadBytes(dir / "mivo.tbl"), kBom + "2\r\n3\r\n1\r\n2\r\n2\r\n");
+    EXPECT_EQ(ReadBytes(dir / "mivo.tbl"), kBom + "2\r\n3\r\n1\r\n2\r\n2\r\n1\r\n");
 }
 
 TEST_F(DialogWidgets, CancelEscapeAndCloseBoxWriteNothing) {

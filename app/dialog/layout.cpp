@@ -51,7 +51,7 @@ constexpr Control kControls[] = {
     {"Panel2", Kind::Panel, "Form1", nullptr, 0, 341, 429, 41},
     {"Button1", Kind::OkButton, "Panel2", u"ＯＫ (&Y)", 4, 4, 85, 35},
     {"Button2", Kind::CancelButton, "Panel2", u"キャンセル (&N)", 100, 4, 130, 35},
-    {"GroupBoxT", Kind::Group, "Form1", u"求積表", 8, 386, 413, 116},
+    {"GroupBoxT", Kind::Group, "Form1", u"求積表", 8, 386, 413, 140},
     {"LabelT1", Kind::Label, "GroupBoxT", u"種類", 15, 20, 30, 16},
     {"ComboBoxT1", Kind::List, "GroupBoxT", nullptr, 50, 18, 145, 24, &C::ComboBoxT1},
     {"LabelT2", Kind::Label, "GroupBoxT", u"桁数", 203, 20, 30, 16},
@@ -65,11 +65,13 @@ constexpr Control kControls[] = {
      nullptr, &C::RadioT4, 1},
     {"RadioButtonT6", Kind::Radio, "GroupBoxT", kEveryAreaText, 15, 90, 380, 17, nullptr, nullptr,
      nullptr, &C::RadioT4, 2},
+    {"CheckBoxT7", Kind::Check, "GroupBoxT", kLargeHeightsText, 15, 114, 380, 17, nullptr,
+     &C::CheckBoxT7},
 };
 
 constexpr Window kWindow = {
     .width = 429,
-    .height = 382 + 126,
+    .height = 382 + 150,
     .title = u"mivo - 多角形面積重心",
     .background = 192 + 220 * 256 + 192 * 65536,  // a light sage green
     .font = {u"Tahoma", 13},
