@@ -275,7 +275,8 @@ std::u16string RowSymbol(int k) {
     return s;
 }
 
-std::vector<RingDivision> DivideRegion(const Measurement& m, const DrawingScale& scale) {
+std::vector<RingDivision> DivideRegion(const Measurement& m, const DrawingScale& scale,
+                                       bool largeHeights) {
     // The chords of the arcs, either way round: they never set the axes.
     std::vector<std::array<double, 4>> chords;
     for (const auto& seg : m.segments) {
@@ -294,7 +295,8 @@ std::vector<RingDivision> DivideRegion(const Measurement& m, const DrawingScale&
         // The holes take the outer ring's axes where they can.
         Axes axes;
         if (r > 0) axes.x = out[0].division.axisX, axes.y = out[0].division.axisY;
-        out.push_back({DivideIntoRectangles(ring, curved, scale, r > 0 ? &axes : nullptr), r > 0});
+        out.push_back(
+            {DivideIntoRectangles(ring, curved, scale, r > 0 ? &axes : nullptr, largeHeights), r > 0});
     }
     return out;
 }
@@ -632,7 +634,7 @@ void DrawAreaTable(TJGdata& jg, const TableSettings& t, std::span<const Measurem
     bool divided = true;
     if (t.kind == 3)
         for (const auto& m : regions) {
-            divisions.push_back(DivideRegion(m, scale));
+            divisions.push_back(DivideRegion(m, scale, t.largeHeights));
             for (const auto& rd : divisions.back()) divided = divided && rd.division.complete;
         }
     const int tn = int(tris.size());

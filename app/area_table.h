@@ -123,7 +123,8 @@ struct RingDivision {
     RectangleDivision division;
     bool hole = false;
 };
-std::vector<RingDivision> DivideRegion(const Measurement& m, const DrawingScale& scale);
+std::vector<RingDivision> DivideRegion(const Measurement& m, const DrawingScale& scale,
+                                       bool largeHeights = false);
 
 // What the drawing writes of each row: its symbol, and for a rectangle its
 // width and depth, at the piece's centre (a triangle's or segment's centroid).

@@ -257,10 +257,19 @@ private:
     size_t call_ = 0, line_ = 0;
 };
 
+// The triangle table asks for the triangles with large heights.
+bool LargeHeights(const DrawSettings& st) { return st.table.kind == 1 && st.table.largeHeights; }
+
 // `place`: the area text where AreaLabels puts it, not at the centroid.
-void DrawMeasurement(TJGdata& jg, const DrawSettings& st, const Measurement& m,
+void DrawMeasurement(TJGdata& jg, const DrawSettings& st, const Measurement& measured,
                      const DrawingScale& scale, bool drawOutline, bool place = false) {
-    if (Refused(jg, m.fault)) return;
+    if (Refused(jg, measured.fault)) return;
+    Measurement divided;
+    if (LargeHeights(st)) {
+        divided = measured;
+        DivideForLargeHeights(divided, scale);
+    }
+    const Measurement& m = LargeHeights(st) ? divided : measured;
     if (MarksOverflow(st, m)) return jg.S_Comment(kTooLarge);
     const std::vector<AreaLabel> label =
         place ? AreaLabels(jg, {m}, scale) : std::vector<AreaLabel>{};
@@ -273,8 +282,14 @@ void DrawMeasurement(TJGdata& jg, const DrawSettings& st, const Measurement& m,
 
 // Several regions: each drawn as one is, then their total above them all,
 // where no other text is, and one area table for them all.
-void DrawRegions(TJGdata& jg, const DrawSettings& st, const std::vector<Measurement>& regions,
+void DrawRegions(TJGdata& jg, const DrawSettings& st, const std::vector<Measurement>& measured,
                  const DrawingScale& scale) {
+    std::vector<Measurement> divided;
+    if (LargeHeights(st)) {
+        divided = measured;
+        ParallelFor(divided.size(), [&](size_t k) { DivideForLargeHeights(divided[k], scale); }, 1);
+    }
+    const std::vector<Measurement>& regions = LargeHeights(st) ? divided : measured;
     double total = 0;
     for (const auto& m : regions) {
         if (MarksOverflow(st, m)) return jg.S_Comment(kTooLarge);

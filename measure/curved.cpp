@@ -288,6 +288,31 @@ std::vector<T1paField> TriangleCentroids(const std::vector<T3pField>& tris) {
     return out;
 }
 
+namespace {
+
+// The arcs that cut into the figure (their segments taken away: against the
+// ring's direction `sign`) and that one of the lines meets.
+std::vector<size_t> CrossedInwardArcs(std::span<const Edge> edges, std::span<const T2pField> lines,
+                                      double sign, double tol) {
+    std::vector<size_t> out;
+    for (size_t i = 0; i < edges.size(); ++i) {
+        const Edge& e = edges[i];
+        if (!e.curved || WholeEllipse(e.arc) || SegmentArea2(e.arc) * sign >= 0) continue;
+        const T1paField& to = edges[(i + 1) % edges.size()].from;
+        for (const T2pField& l : lines) {
+            T1paField p, q;
+            p.x = l.x1, p.y = l.y1, q.x = l.x2, q.y = l.y2;
+            if (LineMeetsArc(p, q, e.arc, e.from, to, tol)) {
+                out.push_back(i);
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 Measured MeasureCurved(const Boundary& b, double s) {
     // Coordinates whose products (areas, moments) would overflow cannot be
     // measured: said at once, before any work on them.
@@ -316,12 +341,23 @@ Measured MeasureCurved(const Boundary& b, double s) {
 
     Measured r;
     Measurement& m = r.m;
-    r.divided = {ToBoundary(edges)};
-    std::vector<T1paField> ring = PreparePolygon(r.divided[0].points, s);
-    if (ring.size() >= 4) {
+    std::vector<T1paField> ring;
+    // No dividing line may run over ground that is not the figure's: an arc
+    // that cuts in and that a line crosses is halved, and the chord polygon
+    // divided again, until none does.
+    for (int round = 0;; ++round) {
+        r.divided = {ToBoundary(edges)};
+        ring = PreparePolygon(r.divided[0].points, s);
+        if (ring.size() < 4) break;
         const Shape shape = ShapeOf(ring, s);
         if (shape == Shape::kCrossing) return Failed(MeasureFault::kSelfIntersecting);
         m.triangulation = Triangulate(ring, s, shape);
+        const std::vector<size_t> crossed =
+            CrossedInwardArcs(edges, m.triangulation.lines, RingArea2(ring) > 0 ? 1 : -1, tol);
+        if (crossed.empty() || round == 12) break;
+        edges = Divide(edges, crossed);
+    }
+    if (ring.size() >= 4) {
         m.centroids = TriangleCentroids(m.triangulation.triangles);
         m.rings.push_back(std::move(ring));
     }

@@ -232,3 +232,18 @@ bool InsideSegment(const EllipticArc& arc, const T1paField& a, const T1paField& 
     const double r = std::hypot(qx, qy);
     return r < 1 && (1 - r) * std::min(std::fabs(arc.a), std::fabs(arc.b)) > tol;
 }
+
+bool LineMeetsArc(const T1paField& p, const T1paField& q, const EllipticArc& arc,
+                  const T1paField& a, const T1paField& b, double tol) {
+    const Curve line = StraightCurve(p, q), curve = ArcCurve(arc, a, b);
+    const Box lb = CurveBox(line), cb = CurveBox(curve);
+    if (lb.x1 < cb.x0 - tol || cb.x1 < lb.x0 - tol || lb.y1 < cb.y0 - tol || cb.y1 < lb.y0 - tol)
+        return false;
+    T1paField shared[2];
+    int count = 0;
+    for (const T1paField* end : {&p, &q})
+        for (const T1paField* own : {&a, &b})
+            if (count < 2 && std::fabs(end->x - own->x) <= tol && std::fabs(end->y - own->y) <= tol)
+                shared[count++] = *own;
+    return count ? CurvesMeetApart(line, curve, shared, count, tol) : CurvesMeet(line, curve, tol);
+}

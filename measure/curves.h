@@ -36,6 +36,12 @@ bool CurvesMeet(const Curve& p, const Curve& q, double tol);
 bool CurvesMeetApart(const Curve& p, const Curve& q, const T1paField* shared, int sharedCount,
                      double tol);
 
+// The straight line p–q meets the arc from a to b anywhere but at an end they
+// share (within tol): a dividing line that runs into the segment between the
+// arc and its chord.
+bool LineMeetsArc(const T1paField& p, const T1paField& q, const EllipticArc& arc,
+                  const T1paField& a, const T1paField& b, double tol);
+
 // p lies inside the segment between the arc and its chord a-b, more than
 // tol from its border.
 bool InsideSegment(const EllipticArc& arc, const T1paField& a, const T1paField& b,

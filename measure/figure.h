@@ -94,6 +94,13 @@ Measurement MeasureFigure(const Boundary& boundary, const DrawingScale& scale, b
 Measurement MeasureRegion(const Region& region, const DrawingScale& scale, double join,
                           bool fill = false);
 
+// Divides the region's ring again into the triangles whose smallest height
+// is the largest (LargestHeightTriangulation) where it can: the dividing
+// lines, the triangles' centroids and the filling's part that was theirs
+// follow; the area and the centroid stay, exact either way. A ring beyond the
+// programme's limit keeps its triangles.
+void DivideForLargeHeights(Measurement& m, const DrawingScale& scale);
+
 // Several figures measured together. A figure inside another is a hole in it,
 // one inside a hole an island that counts again (even-odd); each outer figure
 // with its holes is one region, in the order of the figures. Figures that

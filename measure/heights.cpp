@@ -38,7 +38,7 @@ Worst Join(double h, const Worst& a, const Worst& b) {
 }  // namespace
 
 std::optional<Triangulation> LargestHeightTriangulation(const std::vector<T1paField>& ringIn,
-                                                        double s) {
+                                                        double s, const DiagonalTest& excluded) {
     if (ringIn.size() < 4 || ringIn.size() - 1 > kLargeHeightsLimit) return std::nullopt;
     std::vector<T1paField> v(ringIn.begin(), ringIn.end() - 1);
     if (RingArea2(ringIn) < 0) std::reverse(v.begin(), v.end());
@@ -78,7 +78,7 @@ std::optional<Triangulation> LargestHeightTriangulation(const std::vector<T1paFi
                 if ((c0 > reach && c1 > reach) || (c0 < -reach && c1 < -reach)) continue;
                 blocked = EdgeBlocksDiagonal(e0, e1, P, Q, s);
             }
-            if (!blocked) ok(i, j) = ok(j, i) = 1;
+            if (!blocked && !(excluded && excluded(P, Q))) ok(i, j) = ok(j, i) = 1;
         }
     }
 

@@ -9,6 +9,7 @@
 // the chains between them then chooses: O(n³) in time, O(n²) in memory.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -26,5 +27,9 @@ double HeightToLongestSide(const T3pField& t);
 // either direction; a ring joined to its holes by bridges too), or nothing
 // when it has more than kLargeHeightsLimit corners or no division was found.
 // Its lines are the diagonals drawn, its triangles counter-clockwise.
+// `excluded`: diagonals that may not be drawn besides (those that would run
+// over a segment cut away by an arc).
+using DiagonalTest = std::function<bool(const T1paField&, const T1paField&)>;
 std::optional<Triangulation> LargestHeightTriangulation(const std::vector<T1paField>& ring,
-                                                        double s);
+                                                        double s,
+                                                        const DiagonalTest& excluded = {});

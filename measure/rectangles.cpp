@@ -9,6 +9,7 @@
 #include <optional>
 #include <utility>
 
+#include "measure/heights.h"
 #include "measure/moments.h"
 #include "measure/polygon.h"
 #include "measure/triangulate.h"
@@ -555,10 +556,13 @@ std::vector<Seg> Uncovered(const std::vector<Seg>& legs, const std::vector<Seg>&
     return out;
 }
 
-// The figure by ear cutting alone.
-RectangleDivision Triangles(std::span<const T1paField> ring, double s) {
+// The figure in triangles alone: by ear cutting, or with large heights.
+RectangleDivision Triangles(std::span<const T1paField> ring, double s, bool largeHeights) {
     RectangleDivision d;  // (its axes are of no use without rectangles)
-    const Triangulation t = Triangulate(std::vector<T1paField>(ring.begin(), ring.end()), s);
+    const std::vector<T1paField> copy(ring.begin(), ring.end());
+    std::optional<Triangulation> best;
+    if (largeHeights) best = LargestHeightTriangulation(copy, s);
+    const Triangulation t = best ? std::move(*best) : Triangulate(copy, s);
     for (const auto& tri : t.triangles) d.triangles.push_back({tri});
     d.cuts = t.lines;
     d.complete = t.Complete();
@@ -615,7 +619,7 @@ bool Intrudes(std::span<const T1paField> local, size_t edge, const T1paField& c,
 
 RectangleDivision DivideIntoRectangles(std::span<const T1paField> ringIn,
                                        std::span<const char> curvedIn, const DrawingScale& scale,
-                                       const Axes* axes) {
+                                       const Axes* axes, bool largeHeights) {
     if (ringIn.size() < 4) return {};
     std::vector<T1paField> ring(ringIn.begin(), ringIn.end());
     const size_t n = ring.size() - 1;
@@ -648,7 +652,7 @@ RectangleDivision DivideIntoRectangles(std::span<const T1paField> ringIn,
         break;
     }
     const double len = lengths[axisEdge];
-    if (!(len > 0)) return Triangles(ring, scale.ratio);
+    if (!(len > 0)) return Triangles(ring, scale.ratio, largeHeights);
     Frame frame;
     frame.ox = ring[axisEdge].x, frame.oy = ring[axisEdge].y;
     frame.c = (ring[axisEdge + 1].x - ring[axisEdge].x) / len;
@@ -688,7 +692,7 @@ RectangleDivision DivideIntoRectangles(std::span<const T1paField> ringIn,
         c1.x = q.x, c1.y = p.y;
         c2.x = p.x, c2.y = q.y;
         const T1paField c = Cross2(p, q, c1) > 0 ? c1 : c2;
-        if (Intrudes(local, i, c, tol)) return Triangles(ring, scale.ratio);
+        if (Intrudes(local, i, c, tol)) return Triangles(ring, scale.ratio, largeHeights);
         oblique.push_back({i, c});
         stepped.push_back(c);
     }
@@ -700,7 +704,7 @@ RectangleDivision DivideIntoRectangles(std::span<const T1paField> ringIn,
     auto rank = [&](const T1paField& p) { return Pt{rx.Of(p.x), ry.Of(p.y)}; };
     for (const auto& p : stepped) o.v.push_back(rank(p));
     Clean(o.v);
-    if (o.v.empty()) return Triangles(ring, scale.ratio);  // no part along the axes
+    if (o.v.empty()) return Triangles(ring, scale.ratio, largeHeights);  // no part along the axes
     {
         // The stepped ring must still be a simple, counter-clockwise ring.
         std::vector<T1paField> check;
@@ -710,7 +714,7 @@ RectangleDivision DivideIntoRectangles(std::span<const T1paField> ringIn,
             check.push_back(q);
         }
         check.push_back(check[0]);
-        if (RingArea2(check) <= 0 || !IsSimplePolygon(check, 1)) return Triangles(ring, scale.ratio);
+        if (RingArea2(check) <= 0 || !IsSimplePolygon(check, 1)) return Triangles(ring, scale.ratio, largeHeights);
     }
     for (size_t i = 0; i < o.Size(); ++i) {
         const Seg s = SegOf(o.At(i), o.At(i + 1));
@@ -720,7 +724,7 @@ RectangleDivision DivideIntoRectangles(std::span<const T1paField> ringIn,
     std::sort(o.horizontal.begin(), o.horizontal.end(), [](const Seg& a, const Seg& b) { return a.y0 < b.y0; });
 
     const std::optional<Candidate> division = FewestRectangles(o, tol);
-    if (!division) return Triangles(ring, scale.ratio);
+    if (!division) return Triangles(ring, scale.ratio, largeHeights);
 
     RectangleDivision d;
     d.axisX = frame.c, d.axisY = frame.s;

@@ -60,10 +60,12 @@ constexpr int kTieSearch = 4096;
 // direction. `curved[i]`: edge i is an arc's chord, which never sets the axes.
 // `axes`: the axis of the figure this ring belongs to (a hole's, its outer
 // ring's), kept when one of the ring's straight edges runs along it or
-// across it; else the ring's own.
+// across it; else the ring's own. `largeHeights`: a ring with no part along
+// its axes takes the triangles whose smallest height is the largest
+// (LargestHeightTriangulation) instead of the ear rule's.
 struct Axes {
     double x = 1, y = 0;  // a unit vector
 };
 RectangleDivision DivideIntoRectangles(std::span<const T1paField> ring,
                                        std::span<const char> curved, const DrawingScale& scale,
-                                       const Axes* axes = nullptr);
+                                       const Axes* axes = nullptr, bool largeHeights = false);

@@ -10,10 +10,12 @@ and draws the result with mivo-preview. Prints the command lines and the paths
 of the pictures.
 
   host_standin.py POLYGON.txt [--scale 100] [--encoding cp932|utf8]
-                  [--table 1|2] [--every | --areas] [--build build/default] [--work DIR]
+                  [--table 1|2|3] [--heights] [--every | --areas] [--build build/default]
+                  [--work DIR]
 
 --table draws the area table too (1 the triangle table, 2 the coordinate
-table), and --every measures every closed figure, inner ones taken away, as
+table, 3 the rectangle table), --heights takes its triangles with large
+heights, and --every measures every closed figure, inner ones taken away, as
 a mivo.tbl beside mivo would have it; --areas measures every area the lines
 enclose, however they meet.
 """
@@ -62,6 +64,8 @@ def main():
     parser.add_argument("--table", choices=["1", "2", "3"], help="draw the area table of this kind")
     parser.add_argument("--every", action="store_true", help="measure every closed figure, holes taken away")
     parser.add_argument("--areas", action="store_true", help="measure every area the lines enclose")
+    parser.add_argument("--heights", action="store_true",
+                        help="the table's triangles with large heights (the sixth line of mivo.tbl)")
     parser.add_argument("--build", default=os.path.join(here, "..", "build", "default"))
     parser.add_argument("--work", help="working folder (default: a new one under the system's temporary folder)")
     args = parser.parse_args()
@@ -73,11 +77,12 @@ def main():
     shutil.copy2(os.path.join(args.build, "app", "mivo"), exe)
 
     tbl = os.path.join(work, "mivo.tbl")
-    if args.table or args.every or args.areas:
+    if args.table or args.every or args.areas or args.heights:
         figures = "2" if args.areas else "1" if args.every else "0"
+        heights = "1\r\n" if args.heights else ""
         with open(tbl, "wb") as f:
             f.write(("\ufeff" + (args.table or "0") + "\r\n3\r\n0\r\n2\r\n" + figures +
-                     "\r\n").encode("utf-8"))
+                     "\r\n" + heights).encode("utf-8"))
     elif os.path.exists(tbl):
         os.remove(tbl)
 
