@@ -23,6 +23,7 @@
 
 #include "tests/cell_figures.h"
 #include "tests/curved_figures.h"
+#include "tests/divisions.h"
 #include "tests/plan_figures.h"
 #include "tests/region_figures.h"
 #include "tests/test_util.h"
@@ -1463,4 +1464,136 @@ TEST(RectangleTable, EveryRoomWithItsSubtotal) {
     EXPECT_EQ(subtotals, (std::vector<std::string>{"15.000000", "15.000000", "24.000000"}));
     EXPECT_EQ(t.total, "54.000000");
     EXPECT_EQ(t.Count(IsRectangle), 3);
+}
+
+// ---- Triangles a reviewer can measure, through the real executable --------------------
+
+namespace {
+
+// The triangle table's heights (m), the centroid marks of the triangles and
+// the dividing lines drawn, and the area text.
+struct TriangleRun {
+    std::vector<double> heights;
+    int marks = 0;
+    std::vector<std::vector<double>> lines;
+    std::string area;
+};
+
+TriangleRun RunTriangleTable(const std::string& input, const std::string& mode, bool large,
+                             int figures = 0) {
+    HostFolder host;
+    host.SetTemp(kBom + input);
+    WriteBytes(host / "mivo.tbl", kBom + "1\r\n3\r\n0\r\n2\r\n" + std::to_string(figures) + "\r\n" +
+                                      (large ? "1\r\n" : "0\r\n"));
+    EXPECT_EQ(host.Run({mode}), 0);
+    const std::string out = host.Temp();
+    TriangleRun r;
+    std::vector<std::string> texts;
+    for (size_t p = 0; p < out.size();) {
+        const size_t e = out.find("\r\n", p);
+        const std::string line = out.substr(p, e - p);
+        p = e == std::string::npos ? out.size() : e + 2;
+        if (line.size() > 7 && line.compare(line.size() - 7, 7, " 1 0 -4") == 0) ++r.marks;
+        if (line.rfind("ch ", 0) == 0) {
+            texts.push_back(line.substr(line.find('"') + 1));
+            if (r.area.empty() && texts.back().find("mm^u2") != std::string::npos) r.area = texts.back();
+        }
+        if (!line.empty() && (std::isdigit(static_cast<unsigned char>(line[0])) || line[0] == '-') &&
+            texts.empty())
+            r.lines.push_back(Numbers(line));  // before the texts: outline and dividing lines
+    }
+    size_t k = 0;
+    while (k < texts.size() && texts[k] != "番号") ++k;
+    for (k += 4; k + 3 < texts.size() && texts[k] != "弓形" && texts[k] != "倍面積合計" &&
+                 texts[k].find("倍面積計") == std::string::npos;
+         k += 4)
+        r.heights.push_back(std::stod(texts[k + 2]));
+    return r;
+}
+
+std::string Points(const std::vector<std::pair<double, double>>& pts) {
+    std::string s;
+    int k = 1;
+    for (auto [x, y] : pts) s += "hp" + std::to_string(k++) + " " + plans::Num(x) + " " + plans::Num(y) + "\r\n";
+    return s;
+}
+
+std::vector<T1paField> RingOf(const std::vector<std::pair<double, double>>& pts) {
+    std::vector<T1paField> r;
+    for (auto [x, y] : pts) {
+        T1paField p;
+        p.x = x, p.y = y;
+        r.push_back(p);
+    }
+    r.push_back(r[0]);
+    return r;
+}
+
+}  // namespace
+
+// The smallest height in the table is the best any division reaches, the
+// marks follow the chosen triangles, the area stays.
+TEST(LargeHeights, SitesAndTheBestDivision) {
+    const std::vector<std::pair<std::string, std::vector<std::pair<double, double>>>> sites = {
+        {"convex", {{0, 0}, {14200, -800}, {21500, 3000}, {22000, 9000}, {15000, 13500}, {4000, 12800}, {-1500, 6000}}},
+        {"spiky", {{0, 0}, {9000, 0}, {9500, 7000}, {6000, 3000}, {4800, 9000}, {3500, 3200}, {-800, 6500}}},
+        {"comb", {{0, 0}, {9000, 0}, {9000, 6000}, {7000, 6000}, {6000, 1000}, {5000, 6000}, {3000, 6000}, {2000, 1000}, {1000, 6000}}},
+        {"sliver", {{0, 0}, {12093, 0}, {12000, 1302}, {6000, 2000}, {0, 1302}}},
+    };
+    for (const auto& [name, pts] : sites) {
+        const TriangleRun off = RunTriangleTable(Points(pts), "1", false);
+        const TriangleRun on = RunTriangleTable(Points(pts), "1", true);
+        const double best = std::round(divisions::BestByEnumeration(RingOf(pts))) / 1000;
+        ASSERT_EQ(on.heights.size(), pts.size() - 2) << name;
+        EXPECT_NEAR(*std::min_element(on.heights.begin(), on.heights.end()), best, 0.0011) << name;
+        EXPECT_GE(*std::min_element(on.heights.begin(), on.heights.end()),
+                  *std::min_element(off.heights.begin(), off.heights.end()))
+            << name;
+        EXPECT_EQ(on.marks, int(on.heights.size())) << name;
+        EXPECT_EQ(on.area, off.area) << name;
+    }
+}
+
+// Selected lines with arcs (the chord polygon is divided), a figure with a
+// hole (its bridged ring, the bridge still drawn), and a lot with a half-disc
+// dent: no dividing line crosses the dent, with the choice or without.
+TEST(LargeHeights, ArcsHolesAndADent) {
+    const std::string header = curved::HostRecords(curved::Make("", {}));
+    const std::string room = header + "0 0 12000 0\r\n12000 0 12000 2500\r\n"
+                                      "ci 10677.1243444677 4000 2000 -48.5903778907291 48.5903778907291 1 0\r\n"
+                                      "12000 5500 12000 8000\r\n12000 8000 1500 8000\r\n"
+                                      "ci 1500 6500 1500 90 180 1 0\r\n0 6500 0 0\r\n";
+    const TriangleRun on = RunTriangleTable(room, "2", true), off = RunTriangleTable(room, "2", false);
+    const double best = std::round(divisions::BestByEnumeration(
+                            RingOf({{0, 0}, {12000, 0}, {12000, 8000}, {1500, 8000}, {0, 6500}}))) /
+                        1000;
+    ASSERT_EQ(on.heights.size(), 3u);
+    EXPECT_NEAR(*std::min_element(on.heights.begin(), on.heights.end()), best, 0.0011);
+    EXPECT_EQ(on.area, off.area);
+
+    const std::string holed = header + Lines({{0, 0}, {12000, 0}, {12000, 8000}, {0, 8000}}) +
+                              Lines({{5000, 3000}, {7000, 3000}, {7000, 5000}, {5000, 5000}});
+    const TriangleRun h = RunTriangleTable(holed, "2", true, 1), h0 = RunTriangleTable(holed, "2", false, 1);
+    EXPECT_EQ(h.heights.size(), 8u);  // a ring of 4 + 4 corners and the bridge's two ends again
+    EXPECT_GE(*std::min_element(h.heights.begin(), h.heights.end()),
+              *std::min_element(h0.heights.begin(), h0.heights.end()));
+    EXPECT_EQ(h.area, h0.area);
+    EXPECT_EQ(h.lines.size(), h0.lines.size());  // the dividing lines and the bridge
+
+    const std::string dent = header + "0 0 12000 0\r\n12000 0 12000 8000\r\n12000 8000 9900 8000\r\n"
+                                      "ci 6000 8000 3900 180 360 1 0\r\n2100 8000 0 8000\r\n0 8000 0 0\r\n";
+    for (bool large : {false, true}) {
+        const TriangleRun d = RunTriangleTable(dent, "2", large);
+        ASSERT_FALSE(d.lines.empty());
+        for (const auto& l : d.lines) {
+            // The chords of the dent's pieces (both ends on its circle) bound
+            // its segments; every other line keeps out of the disc.
+            auto onCircle = [](double x, double y) { return std::fabs(std::hypot(x - 6000, y - 8000) - 3900) < 1; };
+            if (onCircle(l[0], l[1]) && onCircle(l[2], l[3])) continue;
+            const double dx = l[2] - l[0], dy = l[3] - l[1];
+            const double u = std::clamp(((6000 - l[0]) * dx + (8000 - l[1]) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+            EXPECT_GE(std::hypot(l[0] + u * dx - 6000, l[1] + u * dy - 8000), 3900 - 1)
+                << large << " " << l[0] << " " << l[1] << " " << l[2] << " " << l[3];
+        }
+    }
 }
