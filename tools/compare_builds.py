@@ -15,8 +15,8 @@ build before it and the build after it, and expect "0 differ".
 wrapper, and both builds in the Japanese locale that the wrapper gives wine
 (the regional separators then agree): the Windows build must write the bytes
 the Linux build's tests check. --shared-tables takes the shared polygons only,
-with no table, the triangle table with every figure, the coordinate table,
-and the rectangle table with every figure.
+with no table, the triangle table with every figure (also with large heights
+and solids), the coordinate table, and the rectangle table with every figure.
 """
 import argparse
 import glob
@@ -46,8 +46,10 @@ def dat(chk1, chk2, chk3):
     return BOM + "".join(v + "\r\n" for v in lines)
 
 
-def tbl(kind, decimals, every, rounding=0):
+def tbl(kind, decimals, every, rounding=0, heights=None):
     lines = [str(kind), str(decimals), str(rounding), "2", str(every)]
+    if heights is not None:
+        lines.append(str(heights))
     return BOM + "".join(v + "\r\n" for v in lines)
 
 
@@ -63,7 +65,7 @@ VARIANTS = [(None, None)] + [
 ]
 QUICK = VARIANTS[:1] + VARIANTS[7:13]
 TABLES = [(None, None), (dat(0, 0, 0), tbl(1, 3, 1, 0)), (dat(0, 0, 0), tbl(2, 3, 0, 1)),
-          (dat(0, 0, 0), tbl(3, 3, 1, 0))]
+          (dat(0, 0, 0), tbl(3, 3, 1, 0)), (dat(0, 0, 1), tbl(1, 3, 1, 0, 1))]
 
 
 def host_text(records):
@@ -204,7 +206,7 @@ def main():
     parser.add_argument("--keep", help="write the differing outputs into this folder")
     parser.add_argument("--wine", help="the wine wrapper that runs NEW, a Windows build")
     parser.add_argument("--shared-tables", action="store_true",
-                        help="the shared polygons under the four tables only")
+                        help="the shared polygons under the five tables only")
     args = parser.parse_args()
 
     variants = TABLES if args.shared_tables else QUICK if args.quick else VARIANTS

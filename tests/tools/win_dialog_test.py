@@ -122,18 +122,22 @@ def main():
             ("Enter on the first control", [["Return"]], OK_LINE, DEFAULTS, BOM + b"C=1 L=1 W=\r\n",
              None),
             # Shift+Tab from the first control goes back through the area
-            # table's choice of figures and three boxes (the last controls) to Cancel.
-            ("Enter on Cancel", [["shift+Tab"] * 5, ["Return"]], HOST_FILE, None,
+            # table's check box, its choice of figures and three boxes (the
+            # last controls) to Cancel.
+            ("Enter on Cancel", [["shift+Tab"] * 6, ["Return"]], HOST_FILE, None,
              BOM + b"C=1 L=1 W=\r\n", None),
             # The table's kind: the next one down ("三斜求積表"), then OK.
-            ("Area table", [["shift+Tab"] * 4, ["Down"], ["alt+y"]], OK_LINE, DEFAULTS,
-             BOM + b"C=1 L=1 W=\r\n", BOM + b"1\r\n3\r\n0\r\n2\r\n0\r\n"),
-            # The figures measured: the three choices are the last controls,
-            # one tab stop; the arrow keys move through them.
-            ("Every figure", [["shift+Tab"], ["Down"], ["alt+y"]], OK_LINE, DEFAULTS,
-             BOM + b"C=1 L=1 W=\r\n", BOM + b"0\r\n3\r\n0\r\n2\r\n1\r\n"),
-            ("Every area", [["shift+Tab"], ["Down"], ["Down"], ["alt+y"]], OK_LINE, DEFAULTS,
-             BOM + b"C=1 L=1 W=\r\n", BOM + b"0\r\n3\r\n0\r\n2\r\n2\r\n"),
+            ("Area table", [["shift+Tab"] * 5, ["Down"], ["alt+y"]], OK_LINE, DEFAULTS,
+             BOM + b"C=1 L=1 W=\r\n", BOM + b"1\r\n3\r\n0\r\n2\r\n0\r\n0\r\n"),
+            # The figures measured: the three choices are one tab stop before
+            # the check box; the arrow keys move through them.
+            ("Every figure", [["shift+Tab"] * 2, ["Down"], ["alt+y"]], OK_LINE, DEFAULTS,
+             BOM + b"C=1 L=1 W=\r\n", BOM + b"0\r\n3\r\n0\r\n2\r\n1\r\n0\r\n"),
+            ("Every area", [["shift+Tab"] * 2, ["Down"], ["Down"], ["alt+y"]], OK_LINE, DEFAULTS,
+             BOM + b"C=1 L=1 W=\r\n", BOM + b"0\r\n3\r\n0\r\n2\r\n2\r\n0\r\n"),
+            # The triangles with large heights: the last control, a check box.
+            ("Large heights", [["shift+Tab"], ["space"], ["alt+y"]], OK_LINE, DEFAULTS,
+             BOM + b"C=1 L=1 W=\r\n", BOM + b"0\r\n3\r\n0\r\n2\r\n0\r\n1\r\n"),
             # Type a width of 25 for the outline, register it (Enter on the
             # focused →登録), pick the new (last) entry in the list, recall it into the
             # dividing lines (←参照), then OK with its access key.
