@@ -288,10 +288,6 @@ std::vector<T1paField> TriangleCentroids(const std::vector<T3pField>& tris) {
     return out;
 }
 
-namespace {
-
-// The arcs that cut into the figure (their segments taken away: against the
-// ring's direction `sign`) and that one of the lines meets.
 std::vector<size_t> CrossedInwardArcs(std::span<const Edge> edges, std::span<const T2pField> lines,
                                       double sign, double tol) {
     std::vector<size_t> out;
@@ -310,8 +306,6 @@ std::vector<size_t> CrossedInwardArcs(std::span<const Edge> edges, std::span<con
     }
     return out;
 }
-
-}  // namespace
 
 Measured MeasureCurved(const Boundary& b, double s) {
     // Coordinates whose products (areas, moments) would overflow cannot be

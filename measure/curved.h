@@ -32,6 +32,11 @@ std::vector<T1paField> PreparedRing(const std::vector<Edge>& edges, double s);
 // The centroid of each triangle.
 std::vector<T1paField> TriangleCentroids(const std::vector<T3pField>& tris);
 
+// The arcs of the ring that cut into the figure (their segments taken away:
+// to the right of a ring that runs in direction `sign`, +1 counter-clockwise)
+// and that one of the lines meets, ascending.
+std::vector<size_t> CrossedInwardArcs(std::span<const Edge> edges, std::span<const T2pField> lines,
+                                      double sign, double tol);
 // Divides the listed arcs at their middle.
 std::vector<Edge> Divide(const std::vector<Edge>& edges, const std::vector<size_t>& which);
 // Divides every ring's arcs whose segment holds a piece of another edge or

@@ -172,17 +172,33 @@ Measured MeasureWithHoles(Rings rings, double s, double tol) {
 
     Measured r;
     Measurement& m = r.m;
-    std::vector<std::vector<T1paField>> holes;
-    for (size_t k = 0; k < rings.size(); ++k) {
-        std::vector<T1paField> ring = PreparedRing(rings[k], s);
-        if (ring.size() < 4 || !IsSimplePolygon(ring, s))
-            return Failed(MeasureFault::kSelfIntersecting);
-        m.rings.push_back(ring);
-        if (k > 0) holes.push_back(std::move(ring));
-        r.divided.push_back(ToBoundary(rings[k]));
+    // As for a figure alone: an arc that cuts in (its segment to the right,
+    // every ring now running with the figure on its left) and that a
+    // dividing line or a bridge meets is halved, and all divided again.
+    for (int round = 0;; ++round) {
+        m = Measurement{};
+        r.divided.clear();
+        std::vector<std::vector<T1paField>> holes;
+        for (size_t k = 0; k < rings.size(); ++k) {
+            std::vector<T1paField> ring = PreparedRing(rings[k], s);
+            if (ring.size() < 4 || !IsSimplePolygon(ring, s))
+                return Failed(MeasureFault::kSelfIntersecting);
+            m.rings.push_back(ring);
+            if (k > 0) holes.push_back(std::move(ring));
+            r.divided.push_back(ToBoundary(rings[k]));
+        }
+        m.bridged = BridgeHoles(m.rings[0], holes, &m.bridges);
+        m.triangulation = Triangulate(m.bridged, s);
+        if (round == 12) break;
+        std::vector<T2pField> lines = m.triangulation.lines;
+        lines.insert(lines.end(), m.bridges.begin(), m.bridges.end());
+        bool divided = false;
+        for (auto& ring : rings) {
+            const std::vector<size_t> crossed = CrossedInwardArcs(ring, lines, 1, tol);
+            if (!crossed.empty()) ring = Divide(ring, crossed), divided = true;
+        }
+        if (!divided) break;
     }
-    m.bridged = BridgeHoles(m.rings[0], holes, &m.bridges);
-    m.triangulation = Triangulate(m.bridged, s);
     m.centroids = TriangleCentroids(m.triangulation.triangles);
 
     r.origin = m.rings[0][0];
