@@ -1518,16 +1518,6 @@ std::string Points(const std::vector<std::pair<double, double>>& pts) {
     return s;
 }
 
-std::vector<T1paField> RingOf(const std::vector<std::pair<double, double>>& pts) {
-    std::vector<T1paField> r;
-    for (auto [x, y] : pts) {
-        T1paField p;
-        p.x = x, p.y = y;
-        r.push_back(p);
-    }
-    r.push_back(r[0]);
-    return r;
-}
 
 }  // namespace
 
@@ -1543,7 +1533,7 @@ TEST(LargeHeights, SitesAndTheBestDivision) {
     for (const auto& [name, pts] : sites) {
         const TriangleRun off = RunTriangleTable(Points(pts), "1", false);
         const TriangleRun on = RunTriangleTable(Points(pts), "1", true);
-        const double best = std::round(divisions::BestByEnumeration(RingOf(pts))) / 1000;
+        const double best = std::round(divisions::BestByEnumeration(ClosedRing(pts))) / 1000;
         ASSERT_EQ(on.heights.size(), pts.size() - 2) << name;
         EXPECT_NEAR(*std::min_element(on.heights.begin(), on.heights.end()), best, 0.0011) << name;
         EXPECT_GE(*std::min_element(on.heights.begin(), on.heights.end()),
@@ -1565,7 +1555,7 @@ TEST(LargeHeights, ArcsHolesAndADent) {
                                       "ci 1500 6500 1500 90 180 1 0\r\n0 6500 0 0\r\n";
     const TriangleRun on = RunTriangleTable(room, "2", true), off = RunTriangleTable(room, "2", false);
     const double best = std::round(divisions::BestByEnumeration(
-                            RingOf({{0, 0}, {12000, 0}, {12000, 8000}, {1500, 8000}, {0, 6500}}))) /
+                            ClosedRing({{0, 0}, {12000, 0}, {12000, 8000}, {1500, 8000}, {0, 6500}}))) /
                         1000;
     ASSERT_EQ(on.heights.size(), 3u);
     EXPECT_NEAR(*std::min_element(on.heights.begin(), on.heights.end()), best, 0.0011);

@@ -2,6 +2,7 @@
 // small figures enumerated here.
 #include "measure/heights.h"
 #include "tests/divisions.h"
+#include "tests/test_util.h"
 
 #include <gtest/gtest.h>
 
@@ -13,16 +14,7 @@ namespace {
 
 using Ring = std::vector<T1paField>;
 
-Ring Make(const std::vector<std::pair<double, double>>& pts) {
-    Ring r;
-    for (auto [x, y] : pts) {
-        T1paField p;
-        p.x = x, p.y = y;
-        r.push_back(p);
-    }
-    r.push_back(r[0]);
-    return r;
-}
+Ring Make(const std::vector<std::pair<double, double>>& pts) { return ClosedRing(pts); }
 
 // Random simple rings of 4 to 9 corners: stars, a comb and a sliver site.
 std::vector<Ring> Figures() {

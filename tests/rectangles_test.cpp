@@ -11,6 +11,7 @@
 
 #include "measure/moments.h"
 #include "tests/cell_figures.h"
+#include "tests/test_util.h"
 
 namespace {
 
@@ -110,16 +111,7 @@ TEST(RectangleDivision, SameWhereverAndHoweverItLies) {
 }
 
 TEST(RectangleDivision, ObliqueEdgesGiveRightTriangles) {
-    auto ring = [](std::vector<std::pair<double, double>> pts) {
-        std::vector<T1paField> r;
-        for (auto [x, y] : pts) {
-            T1paField p;
-            p.x = x, p.y = y;
-            r.push_back(p);
-        }
-        r.push_back(r[0]);
-        return r;
-    };
+    auto ring = [](std::vector<std::pair<double, double>> pts) { return ClosedRing(pts); };
     struct Case {
         const char* name;
         std::vector<T1paField> ring;

@@ -137,16 +137,7 @@ TEST(Regions, TheTotalOverlapsNoText) {
 // joined has the bridge twice and would fail the simplicity test, so it is
 // never prepared or tested, only divided.
 TEST(Regions, BridgesJoinHolesIntoOneRing) {
-    auto ring = [](std::initializer_list<std::pair<double, double>> pts) {
-        std::vector<T1paField> r;
-        for (auto [x, y] : pts) {
-            T1paField p;
-            p.x = x, p.y = y;
-            r.push_back(p);
-        }
-        r.push_back(r[0]);
-        return r;
-    };
+    auto ring = [](std::vector<std::pair<double, double>> pts) { return ClosedRing(pts); };
     const auto outer = ring({{0, 0}, {100, 0}, {100, 60}, {0, 60}});
     const auto hole1 = ring({{60, 20}, {60, 40}, {80, 40}, {80, 20}});  // clockwise
     const auto hole2 = ring({{10, 10}, {10, 50}, {30, 30}});

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "exchange/JwwGaibu.h"
+#include "measure/fields.h"
 #include "util/encoding.h"
 
 inline std::string U8(std::u16string_view s) { return Utf16ToUtf8(s); }
@@ -108,4 +109,16 @@ inline std::string BufferedLines(const TJGdata& jg) {
     std::string out;
     for (int k = 0; k < jg.t_MemN; ++k) out += (k ? "|" : "") + Utf16ToUtf8(jg.t_Mem[size_t(k)]);
     return out;
+}
+
+// A closed ring through the points given: the first repeated at the end.
+inline std::vector<T1paField> ClosedRing(const std::vector<std::pair<double, double>>& pts) {
+    std::vector<T1paField> r;
+    for (auto [x, y] : pts) {
+        T1paField p;
+        p.x = x, p.y = y;
+        r.push_back(p);
+    }
+    if (!r.empty()) r.push_back(r[0]);
+    return r;
 }
