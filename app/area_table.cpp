@@ -296,7 +296,8 @@ std::vector<RingDivision> DivideRegion(const Measurement& m, const DrawingScale&
         Axes axes;
         if (r > 0) axes.x = out[0].division.axisX, axes.y = out[0].division.axisY;
         out.push_back(
-            {DivideIntoRectangles(ring, curved, scale, r > 0 ? &axes : nullptr, largeHeights), r > 0});
+            {DivideIntoRectangles(ring, curved, scale, r > 0 ? &axes : nullptr, largeHeights),
+             r > 0});
     }
     return out;
 }
@@ -340,16 +341,15 @@ AreaTable RectangleTable(std::span<const Measurement> regions,
                 }
                 T1paField c;
                 double area;
-                TriangleCentroid(tri.t.x1, tri.t.y1, tri.t.x2, tri.t.y2, tri.t.x3, tri.t.y3, c.x, c.y,
-                                 area);
+                TriangleCentroid(tri.t.x1, tri.t.y1, tri.t.x2, tri.t.y2, tri.t.x3, tri.t.y3, c.x,
+                                 c.y, area);
                 row(DecimalText(b) + u" × " + DecimalText(h) + u" ÷ 2", sign(Half(b * h)), c);
             }
         }
         for (const ArcSegment& seg : regions[k].segments) {
             const SegmentFigures f = SegmentRow(seg, t.decimals);
-            const std::u16string factor = f.ellipse
-                                              ? DecimalText(f.a) + u" × " + DecimalText(f.b)
-                                              : DecimalText(f.a) + u"^u2";
+            const std::u16string factor = f.ellipse ? DecimalText(f.a) + u" × " + DecimalText(f.b)
+                                                    : DecimalText(f.a) + u"^u2";
             hole = false;
             row(factor + u" × (θ－sinθ) ÷ 2, θ = " + DecimalText(f.angle) + u"°", Half(f.doubled),
                 seg.centroid);
@@ -405,7 +405,8 @@ bool WithinTableLimit(const Measurement& m) {
 }  // namespace
 
 void DrawAreaTable(TJGdata& jg, const TableSettings& t, const Measurement& m,
-                   const DrawingScale& scale, int col, int ltp, int wid, std::span<const Box> drawn) {
+                   const DrawingScale& scale, int col, int ltp, int wid,
+                   std::span<const Box> drawn) {
     DrawAreaTable(jg, t, std::span<const Measurement>(&m, 1), scale, col, ltp, wid, drawn);
 }
 
@@ -506,8 +507,8 @@ Box DrawDivision(TJGdata& jg, const TableSettings& t, std::span<const Measuremen
         const AxisRectangle& r = *l.rectangle;
         // The symbol over "width×depth", or where that is too wide, over the
         // width over "×depth".
-        const std::vector<std::u16string> forms[2] = {
-            {l.symbol, l.width + u"×" + l.depth}, {l.symbol, l.width, u"×" + l.depth}};
+        const std::vector<std::u16string> forms[2] = {{l.symbol, l.width + u"×" + l.depth},
+                                                      {l.symbol, l.width, u"×" + l.depth}};
         struct Block {
             Box box;
             const std::vector<std::u16string>* texts;
@@ -516,7 +517,8 @@ Box DrawDivision(TJGdata& jg, const TableSettings& t, std::span<const Measuremen
             double width = 0;
             for (const auto& str : texts) width = std::max(width, ts.Width(str));
             const double height = double(texts.size()) * ts.h + double(texts.size() - 1) * gap;
-            return Block{{cx - width / 2, cy - height / 2, cx + width / 2, cy + height / 2}, &texts};
+            return Block{{cx - width / 2, cy - height / 2, cx + width / 2, cy + height / 2},
+                         &texts};
         };
         auto within = [&](const Box& b) {
             const T1paField corners[4] = {{b.x0, b.y0}, {b.x1, b.y0}, {b.x1, b.y1}, {b.x0, b.y1}};
@@ -618,7 +620,8 @@ Box HostTextBox(const TJGdata& jg, const DrawingScale& scale, std::u16string_vie
 }
 
 void DrawAreaTable(TJGdata& jg, const TableSettings& t, std::span<const Measurement> regions,
-                   const DrawingScale& scale, int col, int ltp, int wid, std::span<const Box> drawn) {
+                   const DrawingScale& scale, int col, int ltp, int wid,
+                   std::span<const Box> drawn) {
     if (t.kind < 1 || t.kind > 3) return;
     std::vector<T3pField> tris;
     std::vector<T1paField> centroids;
@@ -681,8 +684,8 @@ void DrawAreaTable(TJGdata& jg, const TableSettings& t, std::span<const Measurem
                  TriangleNumber(i + 1));  // beside the centroid mark
         }
     } else if (rectangles) {
-        labelled = Grown(labelled,
-                         DrawDivision(jg, t, regions, divisions, labels, extent, ts, col, ltp, wid, drawn));
+        labelled = Grown(labelled, DrawDivision(jg, t, regions, divisions, labels, extent, ts, col,
+                                                ltp, wid, drawn));
     } else {
         int number = 1;
         for (const auto& ring : rings)
@@ -706,8 +709,7 @@ void DrawAreaTable(TJGdata& jg, const TableSettings& t, std::span<const Measurem
     for (const auto& r : table.rows) widen(widths, r);
     widen(segWidths, table.segmentHeader);
     for (const auto& r : table.segmentRows) widen(segWidths, r);
-    for (const auto& f : table.footer)
-        widths[last] = std::max(widths[last], ts.Width(f[1]) + ts.w);
+    for (const auto& f : table.footer) widths[last] = std::max(widths[last], ts.Width(f[1]) + ts.w);
     // Footer labels span every column but the last, the note all: the last
     // column of each span takes what is missing.
     auto sum = [&](size_t n) {
@@ -718,7 +720,8 @@ void DrawAreaTable(TJGdata& jg, const TableSettings& t, std::span<const Measurem
     double labelWidth = 0;
     for (const auto& f : table.footer) labelWidth = std::max(labelWidth, ts.Width(f[0]) + ts.w);
     widths[last - 1] += std::max(0.0, labelWidth - sum(last));
-    if (!table.note.empty()) widths[last] += std::max(0.0, ts.Width(table.note) + ts.w - sum(columns));
+    if (!table.note.empty())
+        widths[last] += std::max(0.0, ts.Width(table.note) + ts.w - sum(columns));
     double total = sum(columns);
     const bool arcs = !table.segmentRows.empty();
     if (arcs) {

@@ -39,7 +39,7 @@ struct DialogControls {
 std::vector<std::u16string> ColourItems();         // 266: current, 1..9, SXF-1..256
 std::vector<std::u16string> LineTypeItems();       // 51: current, 1..9, random, double, SXF
 std::vector<std::u16string> WidthItems();          // "", 10 .. 100
-std::vector<std::u16string> TableKindItems();  // none, triangle, coordinate, rectangle table
+std::vector<std::u16string> TableKindItems();      // none, triangle, coordinate, rectangle table
 std::vector<std::u16string> TableDecimalsItems();  // 2, 3
 std::vector<std::u16string> TableRoundingItems();  // truncate, half up, none
 // The three choices of mode 2's figures.

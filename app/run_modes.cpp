@@ -287,7 +287,8 @@ void DrawRegions(TJGdata& jg, const DrawSettings& st, const std::vector<Measurem
     std::vector<Measurement> divided;
     if (LargeHeights(st)) {
         divided = measured;
-        ParallelFor(divided.size(), [&](size_t k) { DivideForLargeHeights(divided[k], scale); }, 1);
+        ParallelFor(
+            divided.size(), [&](size_t k) { DivideForLargeHeights(divided[k], scale); }, 1);
     }
     const std::vector<Measurement>& regions = LargeHeights(st) ? divided : measured;
     double total = 0;

@@ -7,8 +7,8 @@
 #include <cmath>
 
 #include "measure/area.h"
-#include "measure/curves.h"
 #include "measure/curved.h"
+#include "measure/curves.h"
 #include "measure/heights.h"
 #include "measure/holes.h"
 #include "measure/polygon.h"
@@ -216,8 +216,8 @@ void DivideForLargeHeights(Measurement& m, const DrawingScale& scale) {
                     [](const ArcSegment& seg) { return seg.area2 < 0; }))
         excluded = [&](const T1paField& p, const T1paField& q) {
             for (const ArcSegment& seg : m.segments)
-                if (seg.area2 < 0 &&
-                    LineMeetsArc(p, q, seg.arc, seg.from, seg.to, std::max(tol, scale.Join(seg.arc))))
+                if (seg.area2 < 0 && LineMeetsArc(p, q, seg.arc, seg.from, seg.to,
+                                                  std::max(tol, scale.Join(seg.arc))))
                     return true;
             return false;
         };
@@ -227,10 +227,11 @@ void DivideForLargeHeights(Measurement& m, const DrawingScale& scale) {
     // figure (then it is a division of its own).
     const auto& old = m.triangulation.triangles;
     const bool follows = m.fill.size() >= old.size() &&
-                         std::equal(old.begin(), old.end(), m.fill.begin(), [](const T3pField& a, const T3pField& b) {
-                             return a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2 &&
-                                    a.x3 == b.x3 && a.y3 == b.y3;
-                         });
+                         std::equal(old.begin(), old.end(), m.fill.begin(),
+                                    [](const T3pField& a, const T3pField& b) {
+                                        return a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 &&
+                                               a.y2 == b.y2 && a.x3 == b.x3 && a.y3 == b.y3;
+                                    });
     if (follows) {
         m.fill.erase(m.fill.begin(), m.fill.begin() + std::ptrdiff_t(old.size()));
         m.fill.insert(m.fill.begin(), t->triangles.begin(), t->triangles.end());

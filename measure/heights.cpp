@@ -13,8 +13,7 @@ double HeightToLongestSide(const T3pField& t) {
     const double b2 = (t.x3 - t.x2) * (t.x3 - t.x2) + (t.y3 - t.y2) * (t.y3 - t.y2);
     const double c2 = (t.x1 - t.x3) * (t.x1 - t.x3) + (t.y1 - t.y3) * (t.y1 - t.y3);
     const double longest = std::sqrt(std::max({a2, b2, c2}));
-    const double area2 =
-        std::fabs((t.x2 - t.x1) * (t.y3 - t.y1) - (t.x3 - t.x1) * (t.y2 - t.y1));
+    const double area2 = std::fabs((t.x2 - t.x1) * (t.y3 - t.y1) - (t.x3 - t.x1) * (t.y2 - t.y1));
     return longest > 0 ? area2 / longest : 0;
 }
 
@@ -97,8 +96,8 @@ std::optional<Triangulation> LargestHeightTriangulation(const std::vector<T1paFi
                 if (!ok(i, k) || !ok(k, j) || (k > i + 1 && split[i * n + k] < 0) ||
                     (j > k + 1 && split[k * n + j] < 0))
                     continue;
-                const Worst w = Join(HeightToLongestSide(tri(i, k, j)), best[i * n + k],
-                                     best[k * n + j]);
+                const Worst w =
+                    Join(HeightToLongestSide(tri(i, k, j)), best[i * n + k], best[k * n + j]);
                 if (w > chosen) chosen = w, split[i * n + j] = int(k);
             }
             best[i * n + j] = chosen;

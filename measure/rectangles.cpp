@@ -50,7 +50,9 @@ struct Seg {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     bool Horizontal() const { return y0 == y1; }
 };
-Seg SegOf(Pt a, Pt b) { return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)}; }
+Seg SegOf(Pt a, Pt b) {
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+}
 
 // Directions: 0 east, 1 north, 2 west, 3 south; the axis runs east.
 constexpr int kDx[4] = {1, 0, -1, 0}, kDy[4] = {0, 1, 0, -1};
@@ -72,7 +74,7 @@ std::optional<int> Reach(const Seg& s, Pt p, int d) {
 }
 
 struct Ortho {
-    std::vector<Pt> v;  // counter-clockwise, edges alternately along and across the axis
+    std::vector<Pt> v;           // counter-clockwise, edges alternately along and across the axis
     std::vector<double> xs, ys;  // the coordinate of each rank in the axis frame
     // The boundary's edges across the axis (vertical) and along it, each
     // sorted by its position, for the rays.
@@ -251,11 +253,14 @@ std::optional<std::vector<Seg>> Faces(const Ortho& o, const std::vector<Seg>& cu
     auto along = [&](const Seg& s, int dir) {
         std::vector<int> on;
         if (s.Horizontal()) {
-            auto lo = std::lower_bound(byRow.begin(), byRow.end(), Pt{s.x0, s.y0}, [&](int k, Pt p) {
-                const Pt q = nodes[size_t(k)];
-                return q.y != p.y ? q.y < p.y : q.x < p.x;
-            });
-            for (; lo != byRow.end() && nodes[size_t(*lo)].y == s.y0 && nodes[size_t(*lo)].x <= s.x1; ++lo)
+            auto lo =
+                std::lower_bound(byRow.begin(), byRow.end(), Pt{s.x0, s.y0}, [&](int k, Pt p) {
+                    const Pt q = nodes[size_t(k)];
+                    return q.y != p.y ? q.y < p.y : q.x < p.x;
+                });
+            for (;
+                 lo != byRow.end() && nodes[size_t(*lo)].y == s.y0 && nodes[size_t(*lo)].x <= s.x1;
+                 ++lo)
                 on.push_back(*lo);
         } else {
             auto lo = std::lower_bound(nodes.begin(), nodes.end(), Pt{s.x0, s.y0});
@@ -270,7 +275,8 @@ std::optional<std::vector<Seg>> Faces(const Ortho& o, const std::vector<Seg>& cu
             if (dir == up + 2) outside[size_t(a)][size_t(up)] = 1;
         }
     };
-    for (size_t i = 0; i < o.Size(); ++i) along(SegOf(o.At(i), o.At(i + 1)), DirOf(o.At(i), o.At(i + 1)));
+    for (size_t i = 0; i < o.Size(); ++i)
+        along(SegOf(o.At(i), o.At(i + 1)), DirOf(o.At(i), o.At(i + 1)));
     for (const Seg& s : cuts) along(s, -1);
 
     std::vector<Seg> faces;
@@ -338,7 +344,8 @@ std::optional<Candidate> Divide(const Ortho& o, const std::vector<Corner>& corne
             const Hit across = Shoot(o, c.cuts, p, corners[k].dir[1]);
             const double la = std::fabs(o.xs[size_t(along.at.x)] - o.xs[size_t(p.x)]);
             const double lc = std::fabs(o.ys[size_t(across.at.y)] - o.ys[size_t(p.y)]);
-            hit = along.dist != INT_MAX && (across.dist == INT_MAX || la <= lc + tol) ? along : across;
+            hit = along.dist != INT_MAX && (across.dist == INT_MAX || la <= lc + tol) ? along
+                                                                                      : across;
         }
         if (hit.dist == INT_MAX || hit.dist == 0) return std::nullopt;
         c.cuts.push_back(SegOf(p, hit.at));
@@ -351,7 +358,9 @@ std::optional<Candidate> Divide(const Ortho& o, const std::vector<Corner>& corne
         const double h = o.ys[size_t(f.y1)] - o.ys[size_t(f.y0)];
         c.smallest = c.smallest < 0 ? std::min(w, h) : std::min({c.smallest, w, h});
     }
-    for (const Seg& s : c.cuts) c.ink += (o.xs[size_t(s.x1)] - o.xs[size_t(s.x0)]) + (o.ys[size_t(s.y1)] - o.ys[size_t(s.y0)]);
+    for (const Seg& s : c.cuts)
+        c.ink +=
+            (o.xs[size_t(s.x1)] - o.xs[size_t(s.x0)]) + (o.ys[size_t(s.y1)] - o.ys[size_t(s.y0)]);
     return c;
 }
 
@@ -421,7 +430,8 @@ std::optional<Candidate> FewestRectangles(const Ortho& o, double tol) {
     if (chords.size() <= 24) {
         std::vector<std::vector<char>> meets(chords.size(), std::vector<char>(chords.size()));
         for (size_t h = 0; h < adj.size(); ++h)
-            for (int v : adj[h]) meets[h][along.size() + size_t(v)] = meets[along.size() + size_t(v)][h] = 1;
+            for (int v : adj[h])
+                meets[h][along.size() + size_t(v)] = meets[along.size() + size_t(v)][h] = 1;
         std::vector<int> pick;
         auto grow = [&](auto&& self, size_t from) -> void {
             if (sets.size() >= size_t(kTieSearch)) return;
@@ -521,8 +531,10 @@ using Line = std::pair<int, int>;  // (0 along the axis | 1 across, position)
 std::vector<Seg> Uncovered(const std::vector<Seg>& legs, const std::vector<Seg>& outline) {
     std::map<Line, std::vector<std::pair<int, int>>> add, take;
     auto file = [](auto& m, const Seg& s) {
-        if (s.Horizontal()) m[{0, s.y0}].push_back({s.x0, s.x1});
-        else m[{1, s.x0}].push_back({s.y0, s.y1});
+        if (s.Horizontal())
+            m[{0, s.y0}].push_back({s.x0, s.x1});
+        else
+            m[{1, s.x0}].push_back({s.y0, s.y1});
     };
     for (const Seg& s : legs) file(add, s);
     for (const Seg& s : outline) file(take, s);
@@ -647,7 +659,8 @@ RectangleDivision DivideIntoRectangles(std::span<const T1paField> ringIn,
         for (size_t i = 0; i < n; ++i)
             if (pass == 1 || !curved[i]) longest = std::max(longest, lengths[i]);
         if (!(longest > 0)) continue;
-        for (axisEdge = 0; !((pass == 1 || !curved[axisEdge]) && lengths[axisEdge] >= longest - tol);)
+        for (axisEdge = 0;
+             !((pass == 1 || !curved[axisEdge]) && lengths[axisEdge] >= longest - tol);)
             ++axisEdge;
         break;
     }
@@ -714,14 +727,17 @@ RectangleDivision DivideIntoRectangles(std::span<const T1paField> ringIn,
             check.push_back(q);
         }
         check.push_back(check[0]);
-        if (RingArea2(check) <= 0 || !IsSimplePolygon(check, 1)) return Triangles(ring, scale.ratio, largeHeights);
+        if (RingArea2(check) <= 0 || !IsSimplePolygon(check, 1))
+            return Triangles(ring, scale.ratio, largeHeights);
     }
     for (size_t i = 0; i < o.Size(); ++i) {
         const Seg s = SegOf(o.At(i), o.At(i + 1));
         (s.Horizontal() ? o.horizontal : o.vertical).push_back(s);
     }
-    std::sort(o.vertical.begin(), o.vertical.end(), [](const Seg& a, const Seg& b) { return a.x0 < b.x0; });
-    std::sort(o.horizontal.begin(), o.horizontal.end(), [](const Seg& a, const Seg& b) { return a.y0 < b.y0; });
+    std::sort(o.vertical.begin(), o.vertical.end(),
+              [](const Seg& a, const Seg& b) { return a.x0 < b.x0; });
+    std::sort(o.horizontal.begin(), o.horizontal.end(),
+              [](const Seg& a, const Seg& b) { return a.y0 < b.y0; });
 
     const std::optional<Candidate> division = FewestRectangles(o, tol);
     if (!division) return Triangles(ring, scale.ratio, largeHeights);
@@ -730,9 +746,8 @@ RectangleDivision DivideIntoRectangles(std::span<const T1paField> ringIn,
     d.axisX = frame.c, d.axisY = frame.s;
     std::vector<Seg> faces = division->faces;
     // In reading order along the axes: rows from the top, each from the left.
-    std::sort(faces.begin(), faces.end(), [](const Seg& a, const Seg& b) {
-        return a.y1 != b.y1 ? a.y1 > b.y1 : a.x0 < b.x0;
-    });
+    std::sort(faces.begin(), faces.end(),
+              [](const Seg& a, const Seg& b) { return a.y1 != b.y1 ? a.y1 > b.y1 : a.x0 < b.x0; });
     for (const Seg& f : faces) {
         AxisRectangle r;
         const double x0 = o.xs[size_t(f.x0)], x1 = o.xs[size_t(f.x1)];
@@ -748,7 +763,12 @@ RectangleDivision DivideIntoRectangles(std::span<const T1paField> ringIn,
         const T1paField& q = local[cut.edge + 1];
         DivisionTriangle t;
         const T1paField c = frame.World(cut.corner.x, cut.corner.y);
-        t.t = {ring[cut.edge].x, ring[cut.edge].y, ring[cut.edge + 1].x, ring[cut.edge + 1].y, c.x, c.y};
+        t.t = {ring[cut.edge].x,
+               ring[cut.edge].y,
+               ring[cut.edge + 1].x,
+               ring[cut.edge + 1].y,
+               c.x,
+               c.y};
         t.right = true;
         t.width = std::fabs(q.x - p.x), t.depth = std::fabs(q.y - p.y);
         d.triangles.push_back(t);

@@ -142,8 +142,8 @@ TEST(AreaTable, SettingsFile) {
     // The sixth line: 1 is the large heights, anything else the ear rule's triangles.
     for (const char* line : {"1", "0", "2", "x", "-1"}) {
         WriteBytes(file, std::string("3\r\n3\r\n0\r\n2\r\n0\r\n") + line + "\r\n");
-        EXPECT_EQ(ReadTableSettings(file), (TableSettings{3, 3, 0, 2, Figures::kFirst,
-                                                          std::string(line) == "1"}))
+        EXPECT_EQ(ReadTableSettings(file),
+                  (TableSettings{3, 3, 0, 2, Figures::kFirst, std::string(line) == "1"}))
             << line;
     }
 }

@@ -58,7 +58,8 @@ inline std::vector<std::pair<long, long>> Outline(const Cells& c, long unit = 10
         const auto& a = ring[(i + ring.size() - 1) % ring.size()];
         const auto& b = ring[i];
         const auto& d = ring[(i + 1) % ring.size()];
-        if ((b.first - a.first) * (d.second - b.second) != (b.second - a.second) * (d.first - b.first))
+        if ((b.first - a.first) * (d.second - b.second) !=
+            (b.second - a.second) * (d.first - b.first))
             corners.push_back(b);
     }
     return corners;
@@ -116,7 +117,8 @@ inline std::vector<Cells> RandomFigures(int count, unsigned seed) {
     while (int(out.size()) < count) {
         const int w = 3 + int(rng() % 4), h = 3 + int(rng() % 4);
         Cells cells(size_t(h), std::string(size_t(w), '.'));
-        std::vector<std::pair<int, int>> grown = {{int(rng() % unsigned(w)), int(rng() % unsigned(h))}};
+        std::vector<std::pair<int, int>> grown = {
+            {int(rng() % unsigned(w)), int(rng() % unsigned(h))}};
         cells[size_t(grown[0].second)][size_t(grown[0].first)] = '#';
         const int want = 4 + int(rng() % unsigned(w * h - 4));
         for (int guard = 0; int(grown.size()) < want && guard < 1000; ++guard) {

@@ -26,7 +26,8 @@ inline bool Inside(const std::vector<T1paField>& r, size_t i, size_t j) {
         const T1paField &a = r[k], &b = r[k + 1];
         if (k == i || k == j || k + 1 == i || k + 1 == j || (k + 1 == n && (i == 0 || j == 0)))
             continue;
-        const double d1 = Cross(p, q, a), d2 = Cross(p, q, b), d3 = Cross(a, b, p), d4 = Cross(a, b, q);
+        const double d1 = Cross(p, q, a), d2 = Cross(p, q, b), d3 = Cross(a, b, p),
+                     d4 = Cross(a, b, q);
         if (d1 * d2 <= 0 && d3 * d4 <= 0) return false;
     }
     T1paField m;

@@ -1373,11 +1373,13 @@ std::string Lines(const std::vector<std::pair<long, long>>& ring) {
 // over the cells finds, their areas exact and adding up to the figure's.
 TEST(RectangleTable, OrthogonalFigures) {
     std::vector<std::pair<std::string, cells::Cells>> figures(cells::Named().begin(),
-                                                             cells::Named().end());
+                                                              cells::Named().end());
     int k = 0;
-    for (const auto& c : cells::RandomFigures(40, 32)) figures.push_back({"random " + std::to_string(k++), c});
+    for (const auto& c : cells::RandomFigures(40, 32))
+        figures.push_back({"random " + std::to_string(k++), c});
     for (const auto& [name, figure] : figures) {
-        const RectangleRows t = ParseRectangleTable(RunRectangleTable(Lines(cells::Outline(figure, 910))));
+        const RectangleRows t =
+            ParseRectangleTable(RunRectangleTable(Lines(cells::Outline(figure, 910))));
         long long count = 0;
         for (const auto& row : figure) count += std::count(row.begin(), row.end(), '#');
         EXPECT_EQ(t.Count(IsRectangle), cells::BruteForceFewest(figure)) << name;
@@ -1391,14 +1393,19 @@ TEST(RectangleTable, OrthogonalFigures) {
 TEST(RectangleTable, CornersHolesAndArcs) {
     // A 45° corner (1.82 m) and a recess (2.73 × 0.91 m) off 10.92 × 7.28 m,
     // less a stairwell of 1.82 × 2.73 m, every figure measured.
-    const std::string floor =
-        Lines({{0, 0}, {10920, 0}, {10920, 5460}, {9100, 7280}, {2730, 7280}, {2730, 6370}, {0, 6370}}) +
-        Lines({{5460, 2730}, {7280, 2730}, {7280, 5460}, {5460, 5460}});
+    const std::string floor = Lines({{0, 0},
+                                     {10920, 0},
+                                     {10920, 5460},
+                                     {9100, 7280},
+                                     {2730, 7280},
+                                     {2730, 6370},
+                                     {0, 6370}}) +
+                              Lines({{5460, 2730}, {7280, 2730}, {7280, 5460}, {5460, 5460}});
     RectangleRows t = ParseRectangleTable(RunRectangleTable(floor, 1));
     EXPECT_EQ(t.Count(IsRectangle), 4);  // three of the floor, one of the stairwell
     EXPECT_EQ(t.Count(IsTriangle), 1);
     ASSERT_EQ(t.rows.size(), 5u);
-    EXPECT_EQ(t.rows.back()[2], "-4.968600");  // the stairwell, taken away
+    EXPECT_EQ(t.rows.back()[2], "-4.968600");             // the stairwell, taken away
     EXPECT_EQ(t.rows.back()[1], "1.820 \xC3\x97 2.730");  // along the floor's axes
     EXPECT_EQ(Units(t.total),
               (10920LL * 7280 - 1820LL * 1820 / 2 - 2730LL * 910 - 1820LL * 2730) * 10);
@@ -1408,7 +1415,13 @@ TEST(RectangleTable, CornersHolesAndArcs) {
     // The same floor turned by 30° about a far point: the same rows.
     std::string turned;
     for (const auto& ring : std::vector<std::vector<std::pair<double, double>>>{
-             {{0, 0}, {10920, 0}, {10920, 5460}, {9100, 7280}, {2730, 7280}, {2730, 6370}, {0, 6370}},
+             {{0, 0},
+              {10920, 0},
+              {10920, 5460},
+              {9100, 7280},
+              {2730, 7280},
+              {2730, 6370},
+              {0, 6370}},
              {{5460, 2730}, {7280, 2730}, {7280, 5460}, {5460, 5460}}}) {
         auto at = [](std::pair<double, double> p) {
             const double c = std::sqrt(3.0) / 2, s = 0.5;
@@ -1431,9 +1444,10 @@ TEST(RectangleTable, CornersHolesAndArcs) {
     // A 12 × 8 m room with a bay window of radius 2 m on a 3 m chord: one
     // rectangle and the segment, r²(θ − sin θ) ÷ 2 with θ = 2·asin(0.75).
     const double theta = 2 * std::asin(0.75);
-    const std::string bay = "0 0 12000 0\r\n12000 0 12000 2500\r\n"
-                            "ci 10677.1243444677 4000 2000 -48.5903778907291 48.5903778907291 1 0\r\n"
-                            "12000 5500 12000 8000\r\n12000 8000 0 8000\r\n0 8000 0 0\r\n";
+    const std::string bay =
+        "0 0 12000 0\r\n12000 0 12000 2500\r\n"
+        "ci 10677.1243444677 4000 2000 -48.5903778907291 48.5903778907291 1 0\r\n"
+        "12000 5500 12000 8000\r\n12000 8000 0 8000\r\n0 8000 0 0\r\n";
     t = ParseRectangleTable(RunRectangleTable(bay));
     EXPECT_EQ(t.Count(IsRectangle), 1);
     EXPECT_EQ(t.Count(IsSegment), 1);
@@ -1455,8 +1469,9 @@ TEST(RectangleTable, LengthsBelowTheDecimals) {
 // Every area the walls enclose: one table, a subtotal per room.
 TEST(RectangleTable, EveryRoomWithItsSubtotal) {
     // Three rooms: the walls cross and meet in T joints.
-    const std::string plan = "0 0 9000 0\r\n9000 0 9000 6000\r\n9000 6000 0 6000\r\n0 6000 0 0\r\n"
-                             "4000 -500 4000 6500\r\n4000 3000 9000 3000\r\n";
+    const std::string plan =
+        "0 0 9000 0\r\n9000 0 9000 6000\r\n9000 6000 0 6000\r\n0 6000 0 0\r\n"
+        "4000 -500 4000 6500\r\n4000 3000 9000 3000\r\n";
     const RectangleRows t = ParseRectangleTable(RunRectangleTable(plan, 2));
     ASSERT_EQ(t.subtotals.size(), 3u);
     std::vector<std::string> subtotals = t.subtotals;
@@ -1496,10 +1511,11 @@ TriangleRun RunTriangleTable(const std::string& input, const std::string& mode, 
         if (line.size() > 7 && line.compare(line.size() - 7, 7, " 1 0 -4") == 0) ++r.marks;
         if (line.rfind("ch ", 0) == 0) {
             texts.push_back(line.substr(line.find('"') + 1));
-            if (r.area.empty() && texts.back().find("mm^u2") != std::string::npos) r.area = texts.back();
+            if (r.area.empty() && texts.back().find("mm^u2") != std::string::npos)
+                r.area = texts.back();
         }
-        if (!line.empty() && (std::isdigit(static_cast<unsigned char>(line[0])) || line[0] == '-') &&
-            texts.empty())
+        if (!line.empty() &&
+            (std::isdigit(static_cast<unsigned char>(line[0])) || line[0] == '-') && texts.empty())
             r.lines.push_back(Numbers(line));  // before the texts: outline and dividing lines
     }
     size_t k = 0;
@@ -1514,10 +1530,10 @@ TriangleRun RunTriangleTable(const std::string& input, const std::string& mode, 
 std::string Points(const std::vector<std::pair<double, double>>& pts) {
     std::string s;
     int k = 1;
-    for (auto [x, y] : pts) s += "hp" + std::to_string(k++) + " " + plans::Num(x) + " " + plans::Num(y) + "\r\n";
+    for (auto [x, y] : pts)
+        s += "hp" + std::to_string(k++) + " " + plans::Num(x) + " " + plans::Num(y) + "\r\n";
     return s;
 }
-
 
 }  // namespace
 
@@ -1525,9 +1541,26 @@ std::string Points(const std::vector<std::pair<double, double>>& pts) {
 // marks follow the chosen triangles, the area stays.
 TEST(LargeHeights, SitesAndTheBestDivision) {
     const std::vector<std::pair<std::string, std::vector<std::pair<double, double>>>> sites = {
-        {"convex", {{0, 0}, {14200, -800}, {21500, 3000}, {22000, 9000}, {15000, 13500}, {4000, 12800}, {-1500, 6000}}},
-        {"spiky", {{0, 0}, {9000, 0}, {9500, 7000}, {6000, 3000}, {4800, 9000}, {3500, 3200}, {-800, 6500}}},
-        {"comb", {{0, 0}, {9000, 0}, {9000, 6000}, {7000, 6000}, {6000, 1000}, {5000, 6000}, {3000, 6000}, {2000, 1000}, {1000, 6000}}},
+        {"convex",
+         {{0, 0},
+          {14200, -800},
+          {21500, 3000},
+          {22000, 9000},
+          {15000, 13500},
+          {4000, 12800},
+          {-1500, 6000}}},
+        {"spiky",
+         {{0, 0}, {9000, 0}, {9500, 7000}, {6000, 3000}, {4800, 9000}, {3500, 3200}, {-800, 6500}}},
+        {"comb",
+         {{0, 0},
+          {9000, 0},
+          {9000, 6000},
+          {7000, 6000},
+          {6000, 1000},
+          {5000, 6000},
+          {3000, 6000},
+          {2000, 1000},
+          {1000, 6000}}},
         {"sliver", {{0, 0}, {12093, 0}, {12000, 1302}, {6000, 2000}, {0, 1302}}},
     };
     for (const auto& [name, pts] : sites) {
@@ -1549,13 +1582,16 @@ TEST(LargeHeights, SitesAndTheBestDivision) {
 // dent: no dividing line crosses the dent, with the choice or without.
 TEST(LargeHeights, ArcsHolesAndADent) {
     const std::string header = curved::HostRecords(curved::Make("", {}));
-    const std::string room = header + "0 0 12000 0\r\n12000 0 12000 2500\r\n"
-                                      "ci 10677.1243444677 4000 2000 -48.5903778907291 48.5903778907291 1 0\r\n"
-                                      "12000 5500 12000 8000\r\n12000 8000 1500 8000\r\n"
-                                      "ci 1500 6500 1500 90 180 1 0\r\n0 6500 0 0\r\n";
-    const TriangleRun on = RunTriangleTable(room, "2", true), off = RunTriangleTable(room, "2", false);
-    const double best = std::round(divisions::BestByEnumeration(
-                            ClosedRing({{0, 0}, {12000, 0}, {12000, 8000}, {1500, 8000}, {0, 6500}}))) /
+    const std::string room =
+        header +
+        "0 0 12000 0\r\n12000 0 12000 2500\r\n"
+        "ci 10677.1243444677 4000 2000 -48.5903778907291 48.5903778907291 1 0\r\n"
+        "12000 5500 12000 8000\r\n12000 8000 1500 8000\r\n"
+        "ci 1500 6500 1500 90 180 1 0\r\n0 6500 0 0\r\n";
+    const TriangleRun on = RunTriangleTable(room, "2", true),
+                      off = RunTriangleTable(room, "2", false);
+    const double best = std::round(divisions::BestByEnumeration(ClosedRing(
+                            {{0, 0}, {12000, 0}, {12000, 8000}, {1500, 8000}, {0, 6500}}))) /
                         1000;
     ASSERT_EQ(on.heights.size(), 3u);
     EXPECT_NEAR(*std::min_element(on.heights.begin(), on.heights.end()), best, 0.0011);
@@ -1563,25 +1599,30 @@ TEST(LargeHeights, ArcsHolesAndADent) {
 
     const std::string holed = header + Lines({{0, 0}, {12000, 0}, {12000, 8000}, {0, 8000}}) +
                               Lines({{5000, 3000}, {7000, 3000}, {7000, 5000}, {5000, 5000}});
-    const TriangleRun h = RunTriangleTable(holed, "2", true, 1), h0 = RunTriangleTable(holed, "2", false, 1);
+    const TriangleRun h = RunTriangleTable(holed, "2", true, 1),
+                      h0 = RunTriangleTable(holed, "2", false, 1);
     EXPECT_EQ(h.heights.size(), 8u);  // a ring of 4 + 4 corners and the bridge's two ends again
     EXPECT_GE(*std::min_element(h.heights.begin(), h.heights.end()),
               *std::min_element(h0.heights.begin(), h0.heights.end()));
     EXPECT_EQ(h.area, h0.area);
     EXPECT_EQ(h.lines.size(), h0.lines.size());  // the dividing lines and the bridge
 
-    const std::string dent = header + "0 0 12000 0\r\n12000 0 12000 8000\r\n12000 8000 9900 8000\r\n"
-                                      "ci 6000 8000 3900 180 360 1 0\r\n2100 8000 0 8000\r\n0 8000 0 0\r\n";
+    const std::string dent = header +
+                             "0 0 12000 0\r\n12000 0 12000 8000\r\n12000 8000 9900 8000\r\n"
+                             "ci 6000 8000 3900 180 360 1 0\r\n2100 8000 0 8000\r\n0 8000 0 0\r\n";
     for (bool large : {false, true}) {
         const TriangleRun d = RunTriangleTable(dent, "2", large);
         ASSERT_FALSE(d.lines.empty());
         for (const auto& l : d.lines) {
             // The chords of the dent's pieces (both ends on its circle) bound
             // its segments; every other line keeps out of the disc.
-            auto onCircle = [](double x, double y) { return std::fabs(std::hypot(x - 6000, y - 8000) - 3900) < 1; };
+            auto onCircle = [](double x, double y) {
+                return std::fabs(std::hypot(x - 6000, y - 8000) - 3900) < 1;
+            };
             if (onCircle(l[0], l[1]) && onCircle(l[2], l[3])) continue;
             const double dx = l[2] - l[0], dy = l[3] - l[1];
-            const double u = std::clamp(((6000 - l[0]) * dx + (8000 - l[1]) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+            const double u = std::clamp(
+                ((6000 - l[0]) * dx + (8000 - l[1]) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
             EXPECT_GE(std::hypot(l[0] + u * dx - 6000, l[1] + u * dy - 8000), 3900 - 1)
                 << large << " " << l[0] << " " << l[1] << " " << l[2] << " " << l[3];
         }

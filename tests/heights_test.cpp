@@ -1,14 +1,15 @@
 // The division with the largest smallest height, against every division of
 // small figures enumerated here.
 #include "measure/heights.h"
-#include "tests/divisions.h"
-#include "tests/test_util.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
 #include <vector>
+
+#include "tests/divisions.h"
+#include "tests/test_util.h"
 
 namespace {
 
@@ -26,7 +27,8 @@ std::vector<Ring> Figures() {
         // Corners in turn about the origin, none more than a half turn
         // from the next: a ring that the origin sees whole, so simple.
         std::vector<double> angles;
-        for (int i = 0; i < n; ++i) angles.push_back((i + 0.8 * u(rng)) * 2 * 3.141592653589793 / n);
+        for (int i = 0; i < n; ++i)
+            angles.push_back((i + 0.8 * u(rng)) * 2 * 3.141592653589793 / n);
         std::vector<std::pair<double, double>> pts;
         for (double a : angles) {
             const double r = 1000 + 9000 * u(rng);
@@ -34,9 +36,17 @@ std::vector<Ring> Figures() {
         }
         out.push_back(Make(pts));
     }
-    out.push_back(Make({{0, 0}, {9000, 0}, {9000, 6000}, {7000, 6000}, {6000, 1000}, {5000, 6000},
-                        {3000, 6000}, {2000, 1000}, {1000, 6000}}));  // a comb
-    out.push_back(Make({{0, 0}, {12000, 0}, {12000, 800}, {6000, 1400}, {0, 800}}));  // a sliver site
+    out.push_back(Make({{0, 0},
+                        {9000, 0},
+                        {9000, 6000},
+                        {7000, 6000},
+                        {6000, 1000},
+                        {5000, 6000},
+                        {3000, 6000},
+                        {2000, 1000},
+                        {1000, 6000}}));  // a comb
+    out.push_back(
+        Make({{0, 0}, {12000, 0}, {12000, 800}, {6000, 1400}, {0, 800}}));  // a sliver site
     return out;
 }
 
@@ -58,7 +68,8 @@ TEST(LargestHeights, SameAsEveryDivision) {
         EXPECT_NEAR(smallest, expected, 1e-9 * expected);
         double ring = 0;
         for (size_t i = 1; i + 1 < r.size(); ++i) ring += divisions::Cross(r[0], r[i], r[i + 1]);
-        EXPECT_NEAR(area, std::fabs(ring), 1e-9 * std::fabs(ring));  // covers it, each counter-clockwise
+        EXPECT_NEAR(area, std::fabs(ring),
+                    1e-9 * std::fabs(ring));  // covers it, each counter-clockwise
     }
 }
 

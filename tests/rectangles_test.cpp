@@ -89,7 +89,8 @@ TEST(RectangleDivision, SameWhereverAndHoweverItLies) {
     const RectangleDivision home = Divide(ring);
     auto sides = [](const RectangleDivision& d) {
         std::multiset<std::pair<long, long>> s;
-        for (const auto& r : d.rectangles) s.insert({std::lround(r.width * 1e3), std::lround(r.depth * 1e3)});
+        for (const auto& r : d.rectangles)
+            s.insert({std::lround(r.width * 1e3), std::lround(r.depth * 1e3)});
         return s;
     };
     for (double degrees : {0.0, 30.0, 90.0, 137.5, 271.0}) {
@@ -122,7 +123,13 @@ TEST(RectangleDivision, ObliqueEdgesGiveRightTriangles) {
         {"45° corner", ring({{0, 0}, {8000, 0}, {8000, 3000}, {5000, 6000}, {0, 6000}}), 2, 1},
         {"gable", ring({{0, 0}, {10000, 0}, {10000, 5000}, {5000, 8000}, {0, 5000}}), 1, 2},
         {"45° corner on an L",
-         ring({{0, 0}, {9000, 0}, {9000, 3000}, {6000, 3000}, {4000, 5000}, {4000, 7000}, {0, 7000}}),
+         ring({{0, 0},
+               {9000, 0},
+               {9000, 3000},
+               {6000, 3000},
+               {4000, 5000},
+               {4000, 7000},
+               {0, 7000}}),
          2, 1},
         // No edge along another's axes: triangles alone, by ear cutting.
         {"triangle", ring({{0, 0}, {7000, 0}, {2000, 5000}}), 0, 1},
@@ -136,7 +143,9 @@ TEST(RectangleDivision, ObliqueEdgesGiveRightTriangles) {
         double sum = 0;
         for (const auto& r : d.rectangles) sum += r.width * r.depth;
         for (const auto& t : d.triangles)
-            sum += std::fabs((t.t.x2 - t.t.x1) * (t.t.y3 - t.t.y1) - (t.t.x3 - t.t.x1) * (t.t.y2 - t.t.y1)) / 2;
+            sum += std::fabs((t.t.x2 - t.t.x1) * (t.t.y3 - t.t.y1) -
+                             (t.t.x3 - t.t.x1) * (t.t.y2 - t.t.y1)) /
+                   2;
         EXPECT_NEAR(sum, std::fabs(RingArea2(c.ring)) / 2, 1e-3) << c.name;
     }
 }

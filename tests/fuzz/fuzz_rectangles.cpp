@@ -13,12 +13,12 @@
 #include "measure/rectangles.h"
 #include "tests/fuzz/fuzz_input.h"
 
-#define CHECK(c)                                                        \
-    do {                                                                \
-        if (!(c)) {                                                     \
+#define CHECK(c)                                                                \
+    do {                                                                        \
+        if (!(c)) {                                                             \
             std::fprintf(stderr, "%s:%d: CHECK(%s)\n", __FILE__, __LINE__, #c); \
-            std::abort();                                               \
-        }                                                               \
+            std::abort();                                                       \
+        }                                                                       \
     } while (0)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -51,8 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const double area = std::fabs(RingArea2(ring)) / 2;
     if (!(area > NoArea(scale.ratio))) return 0;
 
-    const RectangleDivision d =
-        DivideIntoRectangles(ring, std::vector<char>(ring.size()), scale);
+    const RectangleDivision d = DivideIntoRectangles(ring, std::vector<char>(ring.size()), scale);
     if (!d.complete) return 0;
     double sum = 0;
     for (const auto& r : d.rectangles) {
@@ -61,9 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (const auto& t : d.triangles)
         sum += std::fabs((t.t.x2 - t.t.x1) * (t.t.y3 - t.t.y1) -
-                         (t.t.x3 - t.t.x1) * (t.t.y2 - t.t.y1)) / 2;
+                         (t.t.x3 - t.t.x1) * (t.t.y2 - t.t.y1)) /
+               2;
     double extent = 0;
-    for (const auto& p : ring) extent = std::max({extent, std::fabs(p.x - ring[0].x), std::fabs(p.y - ring[0].y)});
+    for (const auto& p : ring)
+        extent = std::max({extent, std::fabs(p.x - ring[0].x), std::fabs(p.y - ring[0].y)});
     CHECK(std::fabs(sum - area) <= 1e-6 * area + 1e-6 * extent * (1 + far * 1e-8));
     size_t reflex = 0;
     for (size_t i = 0; i + 1 < ring.size(); ++i) {
