@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <tuple>
 #include <utility>
 
 #include "measure/heights.h"
@@ -695,7 +696,6 @@ RectangleDivision DivideIntoRectangles(std::span<const T1paField> ringIn,
     };
     std::vector<Cut> oblique;
     std::vector<T1paField> stepped;
-    std::vector<Seg> outlineLocal;  // filled once ranks are known
     for (size_t i = 0; i < n; ++i) {
         const T1paField& p = local[i];
         const T1paField& q = local[i + 1];
