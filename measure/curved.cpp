@@ -5,6 +5,7 @@
 
 #include "measure/area.h"
 #include "measure/box_index.h"
+#include "measure/segment_grid.h"
 #include "measure/geometry.h"
 #include "measure/moments.h"
 #include "measure/polygon.h"
@@ -290,20 +291,48 @@ std::vector<T1paField> TriangleCentroids(const std::vector<T3pField>& tris) {
 
 std::vector<size_t> CrossedInwardArcs(std::span<const Edge> edges, std::span<const T2pField> lines,
                                       double sign, double tol) {
-    std::vector<size_t> out;
+    // The inward arcs filed by their chords, widened by the farthest any of
+    // them strays from its chord: a line that meets an arc comes that near
+    // its chord, so it finds the arc along its own way through the grid.
+    std::vector<size_t> inward;
+    std::vector<T1paField> ends;
+    double reach = tol;
     for (size_t i = 0; i < edges.size(); ++i) {
         const Edge& e = edges[i];
         if (!e.curved || WholeEllipse(e.arc) || SegmentArea2(e.arc) * sign >= 0) continue;
-        const T1paField& to = edges[(i + 1) % edges.size()].from;
-        for (const T2pField& l : lines) {
-            T1paField p, q;
-            p.x = l.x1, p.y = l.y1, q.x = l.x2, q.y = l.y2;
-            if (LineMeetsArc(p, q, e.arc, e.from, to, tol)) {
-                out.push_back(i);
-                break;
-            }
-        }
+        inward.push_back(i);
+        ends.push_back(e.from);
+        reach = std::max(reach, (std::fabs(e.arc.dt) <= kPi
+                                     ? Sag(e.arc)
+                                     : 2 * std::max(std::fabs(e.arc.a), std::fabs(e.arc.b))) +
+                                    tol);
     }
+    if (inward.empty() || lines.empty()) return {};
+    for (const T2pField& l : lines) {
+        T1paField p, q;
+        p.x = l.x1, p.y = l.y1, q.x = l.x2, q.y = l.y2;
+        ends.push_back(p), ends.push_back(q);
+    }
+    SegmentGrid grid(ends, reach);
+    auto to = [&](size_t i) -> const T1paField& { return edges[(i + 1) % edges.size()].from; };
+    std::vector<LineArcTest> tests;
+    tests.reserve(inward.size());
+    for (size_t k = 0; k < inward.size(); ++k) {
+        const Edge& e = edges[inward[k]];
+        grid.Insert(int(k), e.from, to(inward[k]));
+        tests.emplace_back(e.arc, e.from, to(inward[k]), tol);
+    }
+    std::vector<char> met(inward.size());
+    for (const T2pField& l : lines) {
+        T1paField p, q;
+        p.x = l.x1, p.y = l.y1, q.x = l.x2, q.y = l.y2;
+        grid.Query(p, q, [&](int k) {
+            if (!met[size_t(k)] && tests[size_t(k)].Meets(p, q)) met[size_t(k)] = 1;
+        });
+    }
+    std::vector<size_t> out;
+    for (size_t k = 0; k < inward.size(); ++k)
+        if (met[k]) out.push_back(inward[k]);
     return out;
 }
 

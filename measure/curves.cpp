@@ -233,17 +233,74 @@ bool InsideSegment(const EllipticArc& arc, const T1paField& a, const T1paField& 
     return r < 1 && (1 - r) * std::min(std::fabs(arc.a), std::fabs(arc.b)) > tol;
 }
 
-bool LineMeetsArc(const T1paField& p, const T1paField& q, const EllipticArc& arc,
-                  const T1paField& a, const T1paField& b, double tol) {
-    const Curve line = StraightCurve(p, q), curve = ArcCurve(arc, a, b);
-    const Box lb = CurveBox(line), cb = CurveBox(curve);
-    if (lb.x1 < cb.x0 - tol || cb.x1 < lb.x0 - tol || lb.y1 < cb.y0 - tol || cb.y1 < lb.y0 - tol)
+LineArcTest::LineArcTest(const EllipticArc& arc, const T1paField& a, const T1paField& b, double tol)
+    : curve_(ArcCurve(arc, a, b)), box_(CurveBox(curve_)), tol_(tol) {
+    length_ = std::hypot(b.x - a.x, b.y - a.y);
+    halfTurn_ = std::fabs(arc.dt) <= kPi && length_ > 0;
+    if (!halfTurn_) return;
+    side_ = Cross2(a, b, ArcPoint(arc, arc.t0 + arc.dt / 2)) >= 0 ? 1 : -1;
+    sag_ = Sag(arc);
+    const double c = std::cos(arc.rot), s = std::sin(arc.rot), way = arc.dt > 0 ? 1 : -1;
+    auto tangent = [&](double t, double w) {
+        const double du = -arc.a * std::sin(t), dv = arc.b * std::cos(t);
+        T1paField d;
+        d.x = w * (c * du - s * dv), d.y = w * (s * du + c * dv);
+        return d;
+    };
+    tangentA_ = tangent(arc.t0, way), tangentB_ = tangent(arc.t0 + arc.dt, -way);
+}
+
+bool LineArcTest::Meets(const T1paField& p, const T1paField& q) const {
+    const double tol = tol_;
+    const Box& cb = box_;
+    if (std::max(p.x, q.x) < cb.x0 - tol || cb.x1 < std::min(p.x, q.x) - tol ||
+        std::max(p.y, q.y) < cb.y0 - tol || cb.y1 < std::min(p.y, q.y) - tol)
         return false;
+    const T1paField& a = curve_.a;
+    const T1paField& b = curve_.b;
+    if (halfTurn_) {
+        // An arc of at most a half turn keeps to the band between its chord's
+        // line and its sag: the part of p–q within that band must come near its box.
+        auto across = [&](const T1paField& v) { return side_ * Cross2(a, b, v) / length_; };
+        const double lo = -tol, hi = sag_ + tol, v0 = across(p), v1 = across(q);
+        double t0 = 0, t1 = 1;
+        if (v0 == v1) {
+            if (v0 < lo || v0 > hi) return false;
+        } else {
+            const double ta = (lo - v0) / (v1 - v0), tb = (hi - v0) / (v1 - v0);
+            t0 = std::max(0.0, std::min(ta, tb)), t1 = std::min(1.0, std::max(ta, tb));
+            if (t0 > t1) return false;
+        }
+        const double x0 = p.x + t0 * (q.x - p.x), y0 = p.y + t0 * (q.y - p.y);
+        const double x1 = p.x + t1 * (q.x - p.x), y1 = p.y + t1 * (q.y - p.y);
+        if (std::max(x0, x1) < cb.x0 - tol || cb.x1 < std::min(x0, x1) - tol ||
+            std::max(y0, y1) < cb.y0 - tol || cb.y1 < std::min(y0, y1) - tol)
+            return false;
+    }
     T1paField shared[2];
     int count = 0;
+    const T1paField* other = nullptr;  // the line's end that is not shared
+    bool atStart = false;
     for (const T1paField* end : {&p, &q})
         for (const T1paField* own : {&a, &b})
-            if (count < 2 && std::fabs(end->x - own->x) <= tol && std::fabs(end->y - own->y) <= tol)
+            if (count < 2 && std::fabs(end->x - own->x) <= tol && std::fabs(end->y - own->y) <= tol) {
                 shared[count++] = *own;
-    return count ? CurvesMeetApart(line, curve, shared, count, tol) : CurvesMeet(line, curve, tol);
+                other = end == &p ? &q : &p;
+                atStart = own == &a;
+            }
+    if (halfTurn_ && count == 2) return false;  // the chord itself
+    if (halfTurn_ && count == 1) {
+        // The segment is convex: a line from one of its corners enters it
+        // only between the chord and the arc's tangent there.
+        const T1paField& o = atStart ? a : b;
+        const T1paField& t = atStart ? tangentA_ : tangentB_;
+        const double cx = (atStart ? b.x : a.x) - o.x, cy = (atStart ? b.y : a.y) - o.y;
+        const double dx = other->x - o.x, dy = other->y - o.y;
+        const double sign = cx * t.y - cy * t.x >= 0 ? 1 : -1, eps = 1e-12;
+        const double dl = std::hypot(dx, dy), tl = std::hypot(t.x, t.y);
+        return sign * (cx * dy - cy * dx) > eps * length_ * dl &&
+               sign * (dx * t.y - dy * t.x) > eps * dl * tl;
+    }
+    const Curve line = StraightCurve(p, q);
+    return count ? CurvesMeetApart(line, curve_, shared, count, tol) : CurvesMeet(line, curve_, tol);
 }

@@ -36,11 +36,21 @@ bool CurvesMeet(const Curve& p, const Curve& q, double tol);
 bool CurvesMeetApart(const Curve& p, const Curve& q, const T1paField* shared, int sharedCount,
                      double tol);
 
-// The straight line p–q meets the arc from a to b anywhere but at an end they
-// share (within tol): a dividing line that runs into the segment between the
-// arc and its chord.
-bool LineMeetsArc(const T1paField& p, const T1paField& q, const EllipticArc& arc,
-                  const T1paField& a, const T1paField& b, double tol);
+// Whether a straight line p–q meets the arc from a to b anywhere but at an
+// end they share (within tol): a dividing line that runs into the segment
+// between the arc and its chord. Prepared once for the many lines to test.
+class LineArcTest {
+public:
+    LineArcTest(const EllipticArc& arc, const T1paField& a, const T1paField& b, double tol);
+    bool Meets(const T1paField& p, const T1paField& q) const;
+
+private:
+    Curve curve_;
+    Box box_;
+    double tol_, length_ = 0, side_ = 1, sag_ = 0;
+    bool halfTurn_ = false;  // a span of at most π: the segment is convex
+    T1paField tangentA_, tangentB_;  // the arc's directions out of a and out of b, back along it
+};
 
 // p lies inside the segment between the arc and its chord a-b, more than
 // tol from its border.

@@ -211,15 +211,15 @@ void DivideForLargeHeights(Measurement& m, const DrawingScale& scale) {
     if (m.fault != MeasureFault::kNone || m.Ring().size() < 4) return;
     // No diagonal over a segment that an arc cuts away.
     const double tol = CoincidenceTolerance(scale.ratio);
+    std::vector<LineArcTest> cutAway;
+    for (const ArcSegment& seg : m.segments)
+        if (seg.area2 < 0)
+            cutAway.emplace_back(seg.arc, seg.from, seg.to, std::max(tol, scale.Join(seg.arc)));
     DiagonalTest excluded;
-    if (std::any_of(m.segments.begin(), m.segments.end(),
-                    [](const ArcSegment& seg) { return seg.area2 < 0; }))
+    if (!cutAway.empty())
         excluded = [&](const T1paField& p, const T1paField& q) {
-            for (const ArcSegment& seg : m.segments)
-                if (seg.area2 < 0 && LineMeetsArc(p, q, seg.arc, seg.from, seg.to,
-                                                  std::max(tol, scale.Join(seg.arc))))
-                    return true;
-            return false;
+            return std::any_of(cutAway.begin(), cutAway.end(),
+                               [&](const LineArcTest& t) { return t.Meets(p, q); });
         };
     std::optional<Triangulation> t = LargestHeightTriangulation(m.Ring(), scale.ratio, excluded);
     if (!t) return;
