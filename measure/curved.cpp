@@ -5,11 +5,11 @@
 
 #include "measure/area.h"
 #include "measure/box_index.h"
-#include "measure/segment_grid.h"
 #include "measure/geometry.h"
 #include "measure/moments.h"
 #include "measure/polygon.h"
 #include "measure/scale.h"
+#include "measure/segment_grid.h"
 #include "measure/triangulate.h"
 
 Measured Failed(MeasureFault f) {

@@ -283,7 +283,8 @@ bool LineArcTest::Meets(const T1paField& p, const T1paField& q) const {
     bool atStart = false;
     for (const T1paField* end : {&p, &q})
         for (const T1paField* own : {&a, &b})
-            if (count < 2 && std::fabs(end->x - own->x) <= tol && std::fabs(end->y - own->y) <= tol) {
+            if (count < 2 && std::fabs(end->x - own->x) <= tol &&
+                std::fabs(end->y - own->y) <= tol) {
                 shared[count++] = *own;
                 other = end == &p ? &q : &p;
                 atStart = own == &a;
@@ -302,5 +303,6 @@ bool LineArcTest::Meets(const T1paField& p, const T1paField& q) const {
                sign * (dx * t.y - dy * t.x) > eps * dl * tl;
     }
     const Curve line = StraightCurve(p, q);
-    return count ? CurvesMeetApart(line, curve_, shared, count, tol) : CurvesMeet(line, curve_, tol);
+    return count ? CurvesMeetApart(line, curve_, shared, count, tol)
+                 : CurvesMeet(line, curve_, tol);
 }

@@ -48,7 +48,7 @@ private:
     Curve curve_;
     Box box_;
     double tol_, length_ = 0, side_ = 1, sag_ = 0;
-    bool halfTurn_ = false;  // a span of at most π: the segment is convex
+    bool halfTurn_ = false;          // a span of at most π: the segment is convex
     T1paField tangentA_, tangentB_;  // the arc's directions out of a and out of b, back along it
 };
 
