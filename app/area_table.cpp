@@ -275,43 +275,140 @@ std::u16string RowSymbol(int k) {
     return s;
 }
 
-std::vector<RingDivision> DivideRegion(const Measurement& m, const DrawingScale& scale,
-                                       bool largeHeights) {
-    // The chords of the arcs, either way round: they never set the axes.
-    std::vector<std::array<double, 4>> chords;
-    for (const auto& seg : m.segments) {
-        chords.push_back({seg.from.x, seg.from.y, seg.to.x, seg.to.y});
-        chords.push_back({seg.to.x, seg.to.y, seg.from.x, seg.from.y});
+namespace {
+
+bool SameEllipse(const EllipticArc& a, const EllipticArc& b) {
+    return a.cx == b.cx && a.cy == b.cy && a.a == b.a && a.b == b.b && a.rot == b.rot;
+}
+
+// One ring with the pieces of each arc joined again, in the ring's direction:
+// its corners, which edges are chords, and the segments of those edges.
+struct JoinedRing {
+    std::vector<T1paField> ring;
+    std::vector<char> curved;
+    std::vector<ArcSegment> segments;
+};
+
+// `used`: the segments that were an edge's, marked.
+JoinedRing JoinArcs(const std::vector<T1paField>& ring, std::span<const ArcSegment> all,
+                    std::vector<char>& used, double s) {
+    JoinedRing out;
+    const size_t n = ring.empty() ? 0 : ring.size() - 1;
+    // Each edge's segment, turned to run with the ring.
+    std::vector<std::optional<ArcSegment>> of(n);
+    for (size_t k = 0; k < all.size(); ++k)
+        for (size_t i = 0; i < n && !used[k]; ++i) {
+            const ArcSegment& seg = all[k];
+            const bool along = seg.from.x == ring[i].x && seg.from.y == ring[i].y &&
+                               seg.to.x == ring[i + 1].x && seg.to.y == ring[i + 1].y;
+            const bool back = seg.to.x == ring[i].x && seg.to.y == ring[i].y &&
+                              seg.from.x == ring[i + 1].x && seg.from.y == ring[i + 1].y;
+            if (!along && !back) continue;
+            ArcSegment e = seg;
+            if (back) e.arc = Reversed(seg.arc), std::swap(e.from, e.to);
+            of[i] = e;
+            used[k] = 1;
+        }
+    auto continues = [&](size_t i, size_t j) {  // edge j goes on with edge i's arc
+        return of[i] && of[j] && SameEllipse(of[i]->arc, of[j]->arc) &&
+               (of[i]->arc.dt > 0) == (of[j]->arc.dt > 0) &&
+               (of[i]->area2 > 0) == (of[j]->area2 > 0);
+    };
+    // Start where no arc runs on from the edge before; a ring of one arc all
+    // round stays as it is.
+    size_t start = 0;
+    while (start < n && continues((start + n - 1) % n, start)) ++start;
+    if (start == n) start = 0;
+    for (size_t k = 0; k < n;) {
+        const size_t i = (start + k) % n;
+        out.ring.push_back(ring[i]);
+        if (!of[i]) {
+            out.curved.push_back(0);
+            ++k;
+            continue;
+        }
+        ArcSegment joined = *of[i];
+        size_t m = 1;
+        while (k + m < n && continues((start + k + m - 1) % n, (start + k + m) % n) &&
+               std::fabs(joined.arc.dt + of[(start + k + m) % n]->arc.dt) <= kPi) {
+            const ArcSegment& next = *of[(start + k + m) % n];
+            joined.arc.dt += next.arc.dt;
+            joined.to = next.to;
+            ++m;
+        }
+        if (m > 1) {
+            const double area2 = std::fabs(SegmentArea2(joined.arc));
+            joined.area2 = of[i]->area2 > 0 ? area2 : -area2;
+            joined.centroid = SegmentCentroid(joined.arc);
+            joined.chordShown = true;
+        }
+        out.curved.push_back(1);
+        out.segments.push_back(joined);
+        k += m;
     }
-    std::sort(chords.begin(), chords.end());
-    std::vector<RingDivision> out;
-    for (size_t r = 0; r < m.rings.size(); ++r) {
-        const auto& ring = m.rings[r];
-        std::vector<char> curved(ring.empty() ? 0 : ring.size() - 1);
-        for (size_t i = 0; i < curved.size(); ++i)
-            curved[i] = std::binary_search(
-                chords.begin(), chords.end(),
-                std::array<double, 4>{ring[i].x, ring[i].y, ring[i + 1].x, ring[i + 1].y});
-        // The holes take the outer ring's axes where they can.
-        Axes axes;
-        if (r > 0) axes.x = out[0].division.axisX, axes.y = out[0].division.axisY;
-        out.push_back(
-            {DivideIntoRectangles(ring, curved, scale, r > 0 ? &axes : nullptr, largeHeights),
-             r > 0});
+    if (!out.ring.empty()) out.ring.push_back(out.ring[0]);
+    // Joined chords must leave a simple ring; else the pieces stay.
+    const auto pieces =
+        size_t(std::count_if(of.begin(), of.end(), [](const auto& e) { return bool(e); }));
+    if (out.segments.size() < pieces && (out.ring.size() < 4 || !IsSimplePolygon(out.ring, s))) {
+        out = {ring, std::vector<char>(n), {}};
+        for (size_t i = 0; i < n; ++i)
+            if (of[i]) out.curved[i] = 1, out.segments.push_back(*of[i]);
     }
     return out;
 }
 
-AreaTable RectangleTable(std::span<const Measurement> regions,
-                         std::span<const std::vector<RingDivision>> divisions,
-                         const TableSettings& t, std::vector<PieceLabel>* labels) {
+}  // namespace
+
+RegionDivision DivideRegion(const Measurement& m, const DrawingScale& scale, bool largeHeights) {
+    RegionDivision out;
+    std::vector<char> used(m.segments.size());
+    for (size_t r = 0; r < m.rings.size(); ++r) {
+        JoinedRing joined = JoinArcs(m.rings[r], m.segments, used, scale.ratio);
+        const size_t n = joined.ring.size() > 0 ? joined.ring.size() - 1 : 0;
+        for (size_t i = 0, k = 0; i < n; ++i) {
+            if (!joined.curved[i]) continue;
+            const ArcSegment& seg = joined.segments[k++];
+            // A chord on the line of a straight edge beside it is drawn already.
+            auto onLine = [&](size_t e) {
+                if (joined.curved[e]) return false;
+                const T1paField& a = joined.ring[e];
+                const T1paField& b = joined.ring[e + 1];
+                const double len = std::hypot(b.x - a.x, b.y - a.y);
+                return len > 0 && std::fabs(Cross2(a, b, seg.from)) <= scale.coincide * len &&
+                       std::fabs(Cross2(a, b, seg.to)) <= scale.coincide * len;
+            };
+            if (seg.chordShown && !onLine((i + n - 1) % n) && !onLine((i + 1) % n))
+                out.chords.push_back({seg.from.x, seg.from.y, seg.to.x, seg.to.y});
+        }
+        // The holes take the outer ring's axes where they can.
+        Axes axes;
+        if (r > 0) axes.x = out.rings[0].division.axisX, axes.y = out.rings[0].division.axisY;
+        out.rings.push_back({DivideIntoRectangles(joined.ring, joined.curved, scale,
+                                                  r > 0 ? &axes : nullptr, largeHeights),
+                             r > 0});
+        out.segments.insert(out.segments.end(), joined.segments.begin(), joined.segments.end());
+    }
+    // Segments on no ring's edge (a chord along a straight edge, a whole
+    // circle's halves) stand as they are, their chords drawn as before.
+    for (size_t k = 0; k < m.segments.size(); ++k) {
+        if (used[k]) continue;
+        const ArcSegment& seg = m.segments[k];
+        out.segments.push_back(seg);
+        if (seg.chordShown) out.chords.push_back({seg.from.x, seg.from.y, seg.to.x, seg.to.y});
+    }
+    return out;
+}
+
+AreaTable RectangleTable(std::span<const RegionDivision> divisions, const TableSettings& t,
+                         std::vector<PieceLabel>* labels) {
     AreaTable table;
     table.header = {u"記号", u"算式", u"面積"};
     const Decimal zero{0, 2 * t.decimals};
     Decimal total = zero;
     int next = 1;
     auto len = [&](double mm) { return MetresFromMm(mm, t.decimals); };
-    for (size_t k = 0; k < regions.size(); ++k) {
+    for (size_t k = 0; k < divisions.size(); ++k) {
         Decimal subtotal = zero;
         bool hole = false;  // the rows of a hole's pieces
         auto row = [&](std::u16string formula, Decimal area, const T1paField& at,
@@ -324,7 +421,7 @@ AreaTable RectangleTable(std::span<const Measurement> regions,
                                    rectangle ? DecimalText(d) : std::u16string(), at, rectangle,
                                    hole});
         };
-        for (const RingDivision& rd : divisions[k]) {
+        for (const RingDivision& rd : divisions[k].rings) {
             hole = rd.hole;
             auto sign = [&](Decimal a) { return rd.hole ? Decimal{-a.units, a.places} : a; };
             for (const AxisRectangle& r : rd.division.rectangles) {
@@ -346,7 +443,7 @@ AreaTable RectangleTable(std::span<const Measurement> regions,
                 row(DecimalText(b) + u" × " + DecimalText(h) + u" ÷ 2", sign(Half(b * h)), c);
             }
         }
-        for (const ArcSegment& seg : regions[k].segments) {
+        for (const ArcSegment& seg : divisions[k].segments) {
             const SegmentFigures f = SegmentRow(seg, t.decimals);
             const std::u16string factor = f.ellipse ? DecimalText(f.a) + u" × " + DecimalText(f.b)
                                                     : DecimalText(f.a) + u"^u2";
@@ -354,7 +451,7 @@ AreaTable RectangleTable(std::span<const Measurement> regions,
             row(factor + u" × (θ－sinθ) ÷ 2, θ = " + DecimalText(f.angle) + u"°", Half(f.doubled),
                 seg.centroid);
         }
-        if (regions.size() > 1) table.rows.push_back({u"小計", u"", DecimalText(subtotal)});
+        if (divisions.size() > 1) table.rows.push_back({u"小計", u"", DecimalText(subtotal)});
         total = total + subtotal;
     }
     table.doubledArea = total + total;
@@ -440,18 +537,25 @@ namespace {
 // both fit and keep clear of the texts placed before, else beside it, as near
 // as it is clear, with a leader. The box the texts took.
 Box DrawDivision(TJGdata& jg, const TableSettings& t, std::span<const Measurement> regions,
-                 const std::vector<std::vector<RingDivision>>& divisions,
+                 const std::vector<RegionDivision>& divisions,
                  const std::vector<PieceLabel>& labels, const Box& figure, const TextSize& ts,
                  int col, int ltp, int wid, std::span<const Box> drawn) {
     jg.S_Col(col, 1);
     jg.S_Ltp(ltp, 1);
     jg.S_Wid(wid);
-    for (const auto& region : divisions)
-        for (const auto& rd : region)
+    for (const auto& region : divisions) {
+        for (const auto& rd : region.rings)
             for (const auto& c : rd.division.cuts) jg.S_Line(c.x1, c.y1, c.x2, c.y2);
+        for (const auto& c : region.chords) jg.S_Line(c.x1, c.y1, c.x2, c.y2);
+    }
+    // The segments' centroid marks, as the figure's own drawing marks them.
+    jg.S_PCol(col, 1);
+    for (const auto& region : divisions)
+        for (const auto& seg : region.segments)
+            jg.S_Mark(seg.centroid.x, seg.centroid.y, 1.0, 0.0, -4);
     jg.S_Ltp(t.ltp, 1);
     for (const auto& region : divisions)
-        for (const auto& rd : region)
+        for (const auto& rd : region.rings)
             for (const auto& tri : rd.division.triangles)
                 if (!tri.right) {
                     const BaseAndHeight bh = TriangleBaseAndHeight(tri.t);
@@ -489,7 +593,7 @@ Box DrawDivision(TJGdata& jg, const TableSettings& t, std::span<const Measuremen
         for (const auto& seg : m.segments) lines.Add(Grown(Grown(kEmptyBox, seg.from), seg.to));
     }
     for (const auto& region : divisions)
-        for (const auto& rd : region)
+        for (const auto& rd : region.rings)
             for (const auto& c : rd.division.cuts)
                 lines.Add({std::min(c.x1, c.x2), std::min(c.y1, c.y2), std::max(c.x1, c.x2),
                            std::max(c.y1, c.y2)});
@@ -633,12 +737,12 @@ void DrawAreaTable(TJGdata& jg, const TableSettings& t, std::span<const Measurem
         segments.insert(segments.end(), m.segments.begin(), m.segments.end());
         complete = complete && m.triangulation.Complete();
     }
-    std::vector<std::vector<RingDivision>> divisions;
+    std::vector<RegionDivision> divisions;
     bool divided = true;
     if (t.kind == 3)
         for (const auto& m : regions) {
             divisions.push_back(DivideRegion(m, scale, t.largeHeights));
-            for (const auto& rd : divisions.back()) divided = divided && rd.division.complete;
+            divided = divided && divisions.back().Complete();
         }
     const int tn = int(tris.size());
     const bool triangles = t.kind == 1 && complete;
@@ -646,7 +750,7 @@ void DrawAreaTable(TJGdata& jg, const TableSettings& t, std::span<const Measurem
     const std::vector<std::vector<T1paField>> rings =
         triangles || rectangles ? std::vector<std::vector<T1paField>>{} : TableRings(regions);
     std::vector<PieceLabel> labels;
-    AreaTable table = rectangles  ? RectangleTable(regions, divisions, t, &labels)
+    AreaTable table = rectangles  ? RectangleTable(divisions, t, &labels)
                       : triangles ? TriangleTable(tris, tn, t, segments)
                                   : CoordinateTable(rings, t, segments);
     if ((t.kind == 1 && !complete) || (t.kind == 3 && !divided))

@@ -118,13 +118,27 @@ AreaTable CoordinateTable(const std::vector<std::vector<T1paField>>& rings, cons
 std::u16string RowSymbol(int k);
 
 // A region divided for the rectangle table: its outer ring's pieces count,
-// its holes' are taken away.
+// its holes' are taken away. The pieces of one arc (divided to keep the
+// triangles' lines off their segments, which this division does not draw)
+// are one arc again, of a half turn at most, where the ring stays simple:
+// its segment is one row and its chord one line (`chords`, those not on a
+// straight edge).
 struct RingDivision {
     RectangleDivision division;
     bool hole = false;
 };
-std::vector<RingDivision> DivideRegion(const Measurement& m, const DrawingScale& scale,
-                                       bool largeHeights = false);
+struct RegionDivision {
+    std::vector<RingDivision> rings;
+    std::vector<ArcSegment> segments;
+    std::vector<T2pField> chords;
+    bool Complete() const {
+        for (const auto& r : rings)
+            if (!r.division.complete) return false;
+        return true;
+    }
+};
+RegionDivision DivideRegion(const Measurement& m, const DrawingScale& scale,
+                            bool largeHeights = false);
 
 // What the drawing writes of each row: its symbol, and for a rectangle its
 // width and depth, at the piece's centre (a triangle's or segment's centroid).
@@ -140,9 +154,8 @@ struct PieceLabel {
 // symbol, formula and area, the holes' and the cut-away segments' negative;
 // a subtotal per region when there are several; the total and the rounded
 // area. `labels`: one per row, in the rows' order.
-AreaTable RectangleTable(std::span<const Measurement> regions,
-                         std::span<const std::vector<RingDivision>> divisions,
-                         const TableSettings& t, std::vector<PieceLabel>* labels = nullptr);
+AreaTable RectangleTable(std::span<const RegionDivision> divisions, const TableSettings& t,
+                         std::vector<PieceLabel>* labels = nullptr);
 
 // The box that holds the measured regions, their arcs' bulges included.
 Box RegionsBox(std::span<const Measurement> regions);

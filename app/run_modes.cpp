@@ -144,8 +144,8 @@ void DrawRegionTo(Sink& out, const TJGdata& jg, const DrawSettings& st, const Me
         for (size_t j = 0; j + 1 < ring.size(); ++j)
             out.S_Line(ring[j].x, ring[j].y, ring[j + 1].x, ring[j + 1].y);
     }
-    // The rectangle table draws its own division: the triangles' lines and
-    // marks would only cross it.
+    // The rectangle table draws its own division, its arcs' chords and their
+    // segments' marks: the triangles' lines and marks would only cross it.
     const bool triangles = st.table.kind != 3;
     if (!st.chk1) {
         out.S_Col(st.col2, 1);
@@ -154,16 +154,18 @@ void DrawRegionTo(Sink& out, const TJGdata& jg, const DrawSettings& st, const Me
         if (triangles) {
             for (const auto& d : m.triangulation.lines) out.S_Line(d.x1, d.y1, d.x2, d.y2);
             for (const auto& d : m.bridges) out.S_Line(d.x1, d.y1, d.x2, d.y2);
+            for (const auto& seg : m.segments)
+                if (seg.chordShown) out.S_Line(seg.from.x, seg.from.y, seg.to.x, seg.to.y);
         }
-        for (const auto& seg : m.segments)
-            if (seg.chordShown) out.S_Line(seg.from.x, seg.from.y, seg.to.x, seg.to.y);
     }
     if (!st.chk2) {
         out.S_PCol(st.col2, 1);
         out.S_Wid(st.wid2);
-        if (triangles)
+        if (triangles) {
             for (const auto& c : m.centroids) out.S_Mark(c.x, c.y, 1.0, 0.0, -4);
-        for (const auto& seg : m.segments) out.S_Mark(seg.centroid.x, seg.centroid.y, 1.0, 0.0, -4);
+            for (const auto& seg : m.segments)
+                out.S_Mark(seg.centroid.x, seg.centroid.y, 1.0, 0.0, -4);
+        }
     }
     out.S_PCol(st.col1, 1);
     out.S_Wid(st.wid1);

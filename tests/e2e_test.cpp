@@ -1455,6 +1455,26 @@ TEST(RectangleTable, CornersHolesAndArcs) {
     ExpectRowsAddUp(t, "bay window");
 }
 
+// A round column on a room's wall: the room's arc, divided while the room was
+// measured, is one arc again in the table: one rectangle less one half-disc
+// segment, its chord not drawn over the wall.
+TEST(RectangleTable, ColumnOnAWall) {
+    const std::string plan = curved::HostRecords(curved::Make("", {})) +
+                             Lines({{0, 0}, {5000, 0}, {5000, 4000}, {0, 4000}}) +
+                             "ci 5000 2000 300\r\n";
+    const std::string out = RunRectangleTable(plan, 2);
+    const RectangleRows t = ParseRectangleTable(out);
+    bool room = false;
+    for (size_t k = 0; k + 1 < t.rows.size(); ++k)
+        room = room || (t.rows[k][1] == "5.000 \xC3\x97 4.000" &&
+                        t.rows[k + 1][1].find("\xCE\xB8 = 180.000\xC2\xB0") != std::string::npos &&
+                        t.rows[k + 1][2].rfind("-0.14137", 0) == 0);
+    EXPECT_TRUE(room) << out;
+    EXPECT_EQ(out.find("\r\n5000 1700 5000 2300\r\n"), std::string::npos);
+    EXPECT_EQ(out.find("\r\n5000 2300 5000 1700\r\n"), std::string::npos);
+    ExpectRowsAddUp(t, "column");
+}
+
 // Lengths that round to nothing (below half a millimetre) give rows of nothing.
 TEST(RectangleTable, LengthsBelowTheDecimals) {
     const RectangleRows t = ParseRectangleTable(
