@@ -9,6 +9,7 @@
 #include "exchange/JwwGaibu.h"
 #include "measure/area.h"
 #include "measure/curves.h"
+#include "measure/heights.h"
 #include "measure/moments.h"
 #include "util/text.h"
 
@@ -100,7 +101,7 @@ BaseAndHeight TriangleBaseAndHeight(const T3pField& t) {
     const double longest = std::sqrt(longest2);
     BaseAndHeight r{};
     r.base = longest;
-    r.height = longest > 0 ? 2 * TriangleArea(t.x1, t.y1, t.x2, t.y2, t.x3, t.y3) / longest : 0;
+    r.height = HeightToLongestSide(t);
     r.apexX = xs[c], r.apexY = ys[c];
     // The foot of the height: the apex projected onto the base.
     const double dx = xs[b] - xs[a], dy = ys[b] - ys[a];
@@ -295,20 +296,30 @@ JoinedRing JoinArcs(const std::vector<T1paField>& ring, std::span<const ArcSegme
     JoinedRing out;
     const size_t n = ring.empty() ? 0 : ring.size() - 1;
     // Each edge's segment, turned to run with the ring.
+    // The chords looked up by their ends, either way round; each segment
+    // goes to one edge at most.
+    using Key = std::array<double, 4>;
+    std::vector<std::pair<Key, size_t>> chords;  // index 2k: as it runs, 2k + 1: back
+    for (size_t k = 0; k < all.size(); ++k) {
+        const ArcSegment& seg = all[k];
+        chords.push_back({{seg.from.x, seg.from.y, seg.to.x, seg.to.y}, 2 * k});
+        chords.push_back({{seg.to.x, seg.to.y, seg.from.x, seg.from.y}, 2 * k + 1});
+    }
+    std::sort(chords.begin(), chords.end());
     std::vector<std::optional<ArcSegment>> of(n);
-    for (size_t k = 0; k < all.size(); ++k)
-        for (size_t i = 0; i < n && !used[k]; ++i) {
-            const ArcSegment& seg = all[k];
-            const bool along = seg.from.x == ring[i].x && seg.from.y == ring[i].y &&
-                               seg.to.x == ring[i + 1].x && seg.to.y == ring[i + 1].y;
-            const bool back = seg.to.x == ring[i].x && seg.to.y == ring[i].y &&
-                              seg.from.x == ring[i + 1].x && seg.from.y == ring[i + 1].y;
-            if (!along && !back) continue;
-            ArcSegment e = seg;
-            if (back) e.arc = Reversed(seg.arc), std::swap(e.from, e.to);
+    for (size_t i = 0; i < n; ++i) {
+        const Key key{ring[i].x, ring[i].y, ring[i + 1].x, ring[i + 1].y};
+        auto it = std::lower_bound(chords.begin(), chords.end(), std::pair<Key, size_t>{key, 0});
+        for (; it != chords.end() && it->first == key; ++it) {
+            const size_t k = it->second / 2;
+            if (used[k]) continue;
+            ArcSegment e = all[k];
+            if (it->second % 2) e.arc = Reversed(e.arc), std::swap(e.from, e.to);
             of[i] = e;
             used[k] = 1;
+            break;
         }
+    }
     auto continues = [&](size_t i, size_t j) {  // edge j goes on with edge i's arc
         return of[i] && of[j] && SameEllipse(of[i]->arc, of[j]->arc) &&
                (of[i]->arc.dt > 0) == (of[j]->arc.dt > 0) &&

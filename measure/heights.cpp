@@ -5,16 +5,18 @@
 #include <cmath>
 #include <limits>
 
+#include "measure/area.h"
 #include "measure/geometry.h"
 #include "measure/moments.h"
 
+// Plain arithmetic and one square root, which IEEE rounds alike everywhere:
+// the triangle table prints this very height, on both builds.
 double HeightToLongestSide(const T3pField& t) {
     const double a2 = (t.x2 - t.x1) * (t.x2 - t.x1) + (t.y2 - t.y1) * (t.y2 - t.y1);
     const double b2 = (t.x3 - t.x2) * (t.x3 - t.x2) + (t.y3 - t.y2) * (t.y3 - t.y2);
     const double c2 = (t.x1 - t.x3) * (t.x1 - t.x3) + (t.y1 - t.y3) * (t.y1 - t.y3);
     const double longest = std::sqrt(std::max({a2, b2, c2}));
-    const double area2 = std::fabs((t.x2 - t.x1) * (t.y3 - t.y1) - (t.x3 - t.x1) * (t.y2 - t.y1));
-    return longest > 0 ? area2 / longest : 0;
+    return longest > 0 ? 2 * TriangleArea(t.x1, t.y1, t.x2, t.y2, t.x3, t.y3) / longest : 0;
 }
 
 namespace {

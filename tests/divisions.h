@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "measure/fields.h"
@@ -61,6 +62,12 @@ inline double BestByEnumeration(const std::vector<T1paField>& r) {
         return b;
     };
     return best(0, n - 1);
+}
+
+// A site of two deep notches: a comb of three teeth (mm).
+inline std::vector<std::pair<double, double>> Comb() {
+    return {{0, 0},       {9000, 0},    {9000, 6000}, {7000, 6000}, {6000, 1000},
+            {5000, 6000}, {3000, 6000}, {2000, 1000}, {1000, 6000}};
 }
 
 }  // namespace divisions

@@ -36,15 +36,7 @@ std::vector<Ring> Figures() {
         }
         out.push_back(Make(pts));
     }
-    out.push_back(Make({{0, 0},
-                        {9000, 0},
-                        {9000, 6000},
-                        {7000, 6000},
-                        {6000, 1000},
-                        {5000, 6000},
-                        {3000, 6000},
-                        {2000, 1000},
-                        {1000, 6000}}));  // a comb
+    out.push_back(Make(divisions::Comb()));
     out.push_back(
         Make({{0, 0}, {12000, 0}, {12000, 800}, {6000, 1400}, {0, 800}}));  // a sliver site
     return out;
