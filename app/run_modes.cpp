@@ -216,6 +216,8 @@ public:
 
     bool Made(size_t call) const { return made_[call]; }
     std::u16string_view Line(size_t k) const { return lines_[k]; }
+    size_t Lines() const { return lines_.size(); }
+    size_t Chars() const { return lines_.chars(); }
 
 private:
     template <class F>
@@ -315,6 +317,12 @@ void DrawRegions(TJGdata& jg, const DrawSettings& st, const std::vector<Measurem
                 DrawRegionTo(recorded[r], jg, st, regions[k], false, &labels[k]);
         },
         2);
+    // The host's file grows by what was recorded, and a little more for the
+    // total and the table: made room for at once, it is not copied as it grows.
+    size_t lines = 0, chars = 0;
+    for (const RoomRecorder& r : recorded) lines += r.Lines(), chars += r.Chars();
+    jg.t_Mem.reserve(size_t(jg.t_MemN) + lines + lines / 8 + 1024,
+                     jg.t_Mem.chars() + chars + chars / 8 + 65536);
     for (size_t r = 0; r < runs; ++r) {
         RoomReplayer replay(jg, recorded[r]);
         for (size_t k = 1 + r * kRun; k < std::min(regions.size(), 1 + (r + 1) * kRun); ++k)
@@ -760,7 +768,7 @@ void MeasureEveryFigure(TJGdata& jg, const DrawSettings& st, const DrawingScale&
 void MeasureEveryArea(TJGdata& jg, const DrawSettings& st, const DrawingScale& scale) {
     const Selection sel = SelectedPieces(jg, scale);
     if (sel.pieces.empty()) return jg.S_Comment(jg.EntLineN > 0 ? kNotClosed : kNoLines);
-    const Enclosed e = EnclosedAreas(sel.pieces, sel.join);
+    Enclosed e = EnclosedAreas(sel.pieces, sel.join);
     if (e.fault != MeasureFault::kNone) return jg.S_Comment(kTooManyMeetings);
     if (e.regions.empty()) return jg.S_Comment(kNotClosed);
     // One area that the first figure's chain closes is that figure: measured
@@ -776,6 +784,8 @@ void MeasureEveryArea(TJGdata& jg, const DrawSettings& st, const DrawingScale& s
     ParallelFor(e.regions.size(), [&](size_t k) {
         measured[k] = MeasureRegion(e.regions[k], scale, sel.join, st.chk3);
     });
+    // Drawing reuses the regions' memory instead of touching fresh memory.
+    e = {};
     for (const Measurement& m : measured)
         if (Refused(jg, m.fault)) return;
     if (measured.size() == 1) return DrawMeasurement(jg, st, measured[0], scale, false, true);

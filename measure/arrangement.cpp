@@ -251,7 +251,7 @@ private:
         double u0, u1;
         bool alive = true;
     };
-    // A face's half-edges and its ring, halves_ and rings_ from begin to end.
+    // A face: its half-edges, halves_ from begin to end.
     struct Face {
         int begin = 0, end = 0;
         double area2 = 0;
@@ -757,14 +757,43 @@ private:
     std::span<const int> Halves(const Face& f) const {
         return {halves_.data() + f.begin, size_t(f.end - f.begin)};
     }
-    std::span<const Edge> Ring(const Face& f) const {
-        return {rings_.data() + f.begin, size_t(f.end - f.begin)};
+    // The face's ring of edges, built into `ring` (its storage reused).
+    std::span<const Edge> Ring(const Face& f, std::vector<Edge>& ring) const {
+        ring.clear();
+        for (int g : Halves(f)) {
+            Edge e;
+            e.from = points_[Origin(g)];
+            e.curved = PieceOf(g).c.curved;
+            if (e.curved) e.arc = ArcOf(g);
+            ring.push_back(e);
+        }
+        return ring;
+    }
+
+    // The face's doubled signed area and its box, as EdgeRingArea2 and
+    // CurveBox give them for its ring, without building the ring.
+    void Measure(Face& f) const {
+        const std::span<const int> halves = Halves(f);
+        const T1paField& o = points_[Origin(halves[0])];
+        double sum = 0;
+        for (size_t i = 0; i < halves.size(); ++i) {
+            const int g = halves[i];
+            const T1paField &p = points_[Origin(g)], &q = points_[Target(g)];
+            sum += Cross2(o, p, q);
+            if (PieceOf(g).c.curved) {
+                const EllipticArc arc = ArcOf(g);
+                sum += SegmentArea2(arc);
+                f.box = Grown(f.box, CurveBox(ArcCurve(arc, p, q)));
+            } else {
+                f.box = Grown(f.box, CurveBox(StraightCurve(p, q)));
+            }
+        }
+        f.area2 = sum;
     }
 
     void WalkFaces() {
         faces_.clear();
         halves_.clear();
-        rings_.clear();
         std::vector<char> seen(2 * edges_.size(), 0);
         for (int h = 0; h < int(2 * edges_.size()); ++h) {
             if (!edges_[size_t(h / 2)].alive || seen[size_t(h)]) continue;
@@ -773,17 +802,9 @@ private:
             for (int g = h; !seen[size_t(g)]; g = Next(g)) {
                 seen[size_t(g)] = 1;
                 halves_.push_back(g);
-                Edge e;
-                e.from = points_[Origin(g)];
-                e.curved = PieceOf(g).c.curved;
-                if (e.curved) e.arc = ArcOf(g);
-                rings_.push_back(e);
             }
             f.end = int(halves_.size());
-            const std::span<const Edge> ring = Ring(f);
-            f.area2 = EdgeRingArea2(ring);
-            for (size_t i = 0; i < ring.size(); ++i)
-                f.box = Grown(f.box, CurveBox(EdgeCurve(ring, i)));
+            Measure(f);
             faces_.push_back(f);
         }
         // The faces of each connected group of edges.
@@ -820,16 +841,19 @@ private:
         BoxIndex index(boxes, 0);
         std::vector<std::pair<int, int>> groups(outline.begin(), outline.end());
         std::sort(groups.begin(), groups.end());
+        std::vector<Edge> outer, ring;
         for (const auto& group : groups) {
             const int component = group.first, k = group.second;
             const Face& o = faces_[size_t(k)];
             int inner = -1;
+            Ring(o, outer);
             index.Query(o.box, [&](int id) {
                 const int f = bounded[size_t(id)];
                 const Face& face = faces_[size_t(f)];
                 if (face.component == component) return;
-                const T1paField p = TestPoint(Ring(o), Ring(face), 4 * join_);
-                if (RayCrossings(Ring(face), p) % 2 == 0) return;
+                Ring(face, ring);
+                const T1paField p = TestPoint(outer, ring, 4 * join_);
+                if (RayCrossings(ring, p) % 2 == 0) return;
                 if (inner < 0 || face.area2 < faces_[size_t(inner)].area2) inner = f;
             });
             if (inner >= 0) holes[size_t(inner)].push_back(k);
@@ -841,7 +865,7 @@ private:
             order.reserve(bounded.size());
         for (int f : bounded) {
             Region r;
-            r.outer = ToBoundary(Ring(faces_[size_t(f)]));
+            r.outer = ToBoundary(Ring(faces_[size_t(f)], ring));
             std::vector<int> on;
             on.reserve(Halves(faces_[size_t(f)]).size());
             auto add = [&](int h) {
@@ -850,7 +874,7 @@ private:
             };
             for (int h : Halves(faces_[size_t(f)])) add(h);
             for (int k : holes[size_t(f)]) {
-                r.holes.push_back(ToBoundary(Ring(faces_[size_t(k)])));
+                r.holes.push_back(ToBoundary(Ring(faces_[size_t(k)], ring)));
                 for (int h : Halves(faces_[size_t(k)])) add(h);
             }
             std::sort(on.begin(), on.end());
@@ -888,7 +912,6 @@ private:
     std::vector<int> position_;              // by half-edge: its place around its origin
     std::vector<Face> faces_;
     std::vector<int> halves_;
-    std::vector<Edge> rings_;
 };
 
 }  // namespace

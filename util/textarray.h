@@ -29,6 +29,14 @@ public:
     void assign(size_t i, std::u16string_view s);
     /// Length 0, storage released.
     void clear();
+    /// The characters of all stored texts.
+    size_t chars() const { return chars_.size(); }
+    /// Room for `texts` texts of `chars` characters in all, so that filling
+    /// the array up to that makes no copies of what it holds.
+    void reserve(size_t texts, size_t chars) {
+        ends_.reserve(texts);
+        chars_.reserve(chars);
+    }
 
 private:
     std::vector<char16_t, BlockAllocator<char16_t>> chars_;
