@@ -26,12 +26,13 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/mivoConfigVersion.cmake
 install(FILES ${PROJECT_BINARY_DIR}/mivoConfig.cmake ${PROJECT_BINARY_DIR}/mivoConfigVersion.cmake
         DESTINATION ${MIVO_CMAKE_DIR} COMPONENT Development)
 
-# pkg-config: the libraries in link order, the system library the Escape key
-# needs on Windows. C++20 is the compiler's to be told, as every consumer of a
-# C++20 library does it.
-set(MIVO_PC_SYSTEM_LIBS "")
+# pkg-config: the libraries in link order, then the system's: threads (the
+# loops run side by side) and the library the Escape key needs on Windows.
+# C++20 is the compiler's to be told, as every consumer of a C++20 library
+# does it.
+set(MIVO_PC_SYSTEM_LIBS "-pthread")
 if(WIN32)
-  set(MIVO_PC_SYSTEM_LIBS "-luser32")
+  set(MIVO_PC_SYSTEM_LIBS "-pthread -luser32")
 endif()
 # The prefix relative to the file, so that the package may be moved.
 set(MIVO_PC_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

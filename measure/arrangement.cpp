@@ -15,6 +15,7 @@
 #include "measure/scale.h"
 #include "measure/segment_distance.h"
 #include "measure/segment_grid.h"
+#include "util/parallel.h"
 
 namespace {
 
@@ -138,6 +139,7 @@ struct Split {
 
 struct Piece {
     Curve c;
+    Box box;             // CurveBox(c)
     bool whole = false;  // a whole circle or ellipse
     double length = 0;   // of the straight piece, or the arc's span times its larger radius
     std::vector<Split> splits;
@@ -201,6 +203,11 @@ bool NearestOnArc(const Piece& piece, const T1paField& p, double join, double& u
     return std::max(std::fabs(on.x - p.x), std::fabs(on.y - p.y)) <= join;
 }
 
+// Work on many points, faces or regions is done in runs of this many, side
+// by side (each writes its own results).
+constexpr size_t kRun = 512;
+size_t Runs(size_t n) { return (n + kRun - 1) / kRun; }
+
 class Arranger {
 public:
     Arranger(const std::vector<Curve>& curves, double join) : join_(join), points_(join) {
@@ -208,6 +215,7 @@ public:
         for (const Curve& c : curves) {
             Piece p;
             p.c = c;
+            p.box = CurveBox(c);
             p.whole = c.curved && WholeEllipse(c.arc);
             p.length = c.curved
                            ? std::fabs(c.arc.dt) * std::max(std::fabs(c.arc.a), std::fabs(c.arc.b))
@@ -269,10 +277,21 @@ private:
         return ++meetings_ <= kMostMeetingPoints;
     }
 
+    // Whether p lies beyond twice the tolerance of the piece's box: farther
+    // from it than the tolerance, however the distance rounds.
+    bool FarFrom(const T1paField& p, const Piece& q) const {
+        return p.x < q.box.x0 - 2 * join_ || p.x > q.box.x1 + 2 * join_ ||
+               p.y < q.box.y0 - 2 * join_ || p.y > q.box.y1 + 2 * join_;
+    }
+    bool Apart(const Piece& p, const Piece& q) const {
+        return p.box.x1 + 2 * join_ < q.box.x0 || q.box.x1 + 2 * join_ < p.box.x0 ||
+               p.box.y1 + 2 * join_ < q.box.y0 || q.box.y1 + 2 * join_ < p.box.y0;
+    }
+
     // An end p (already the point `point`) that lies on the straight piece j splits it.
     bool EndOnStraight(const T1paField& p, int point, int j) {
         const Piece& q = pieces_[size_t(j)];
-        if (PointSegmentDistance(p, q.c.a, q.c.b) > join_) return true;
+        if (FarFrom(p, q) || PointSegmentDistance(p, q.c.a, q.c.b) > join_) return true;
         const double dx = q.c.b.x - q.c.a.x, dy = q.c.b.y - q.c.a.y, len2 = dx * dx + dy * dy;
         const double u = len2 > 0 ? ((p.x - q.c.a.x) * dx + (p.y - q.c.a.y) * dy) / len2 : 0;
         return AddSplit(j, std::clamp(u, 0.0, 1.0), point);
@@ -280,7 +299,8 @@ private:
 
     bool EndOnArc(const T1paField& p, int point, int j) {
         double u;
-        if (!NearestOnArc(pieces_[size_t(j)], p, join_, u)) return true;
+        if (FarFrom(p, pieces_[size_t(j)]) || !NearestOnArc(pieces_[size_t(j)], p, join_, u))
+            return true;
         return AddSplit(j, u, point);
     }
 
@@ -298,6 +318,7 @@ private:
     }
 
     bool MeetStraight(int i, int j) {
+        if (Apart(pieces_[size_t(i)], pieces_[size_t(j)])) return true;
         if (!EndsOnEachOther(i, j)) return false;
         const Curve &p = pieces_[size_t(i)].c, &q = pieces_[size_t(j)].c;
         // Crossing inside both: each one's ends strictly on both sides of the other.
@@ -707,27 +728,33 @@ private:
             around_[size_t(fill[size_t(edges_[size_t(e)].to)]++)] = 2 * e + 1;
         }
         position_.assign(2 * edges_.size(), -1);
-        std::vector<std::pair<double, int>> keyed;
-        for (size_t v = 0; v < points_.size(); ++v) {
-            const std::span<int> list(around_.data() + aroundStart_[v],
-                                      size_t(aroundStart_[v + 1] - aroundStart_[v]));
-            // A coarse order by angle first, then the exact tests among
-            // neighbours: an insertion sort, which never leaves the list.
-            keyed.clear();
-            for (int h : list) {
-                double x, y, k;
-                Leaving(h, x, y, k);
-                double a = std::fabs(y) <= 1e-12 && x > 0 ? 0 : std::atan2(y, x);
-                if (a < 0) a += kTwoPi;
-                keyed.push_back({a, h});
-            }
-            std::sort(keyed.begin(), keyed.end());
-            for (size_t k = 0; k < keyed.size(); ++k) list[k] = keyed[k].second;
-            for (size_t k = 1; k < list.size(); ++k)
-                for (size_t m = k; m > 0 && Before(list[m], list[m - 1]); --m)
-                    std::swap(list[m], list[m - 1]);
-            for (size_t k = 0; k < list.size(); ++k) position_[size_t(list[k])] = int(k);
-        }
+        // Each point's list on its own: runs of points side by side.
+        ParallelFor(
+            Runs(points_.size()),
+            [&](size_t run) {
+                std::vector<std::pair<double, int>> keyed;
+                for (size_t v = run * kRun; v < std::min(points_.size(), (run + 1) * kRun); ++v) {
+                    const std::span<int> list(around_.data() + aroundStart_[v],
+                                              size_t(aroundStart_[v + 1] - aroundStart_[v]));
+                    // A coarse order by angle first, then the exact tests among
+                    // neighbours: an insertion sort, which never leaves the list.
+                    keyed.clear();
+                    for (int h : list) {
+                        double x, y, k;
+                        Leaving(h, x, y, k);
+                        double a = std::fabs(y) <= 1e-12 && x > 0 ? 0 : std::atan2(y, x);
+                        if (a < 0) a += kTwoPi;
+                        keyed.push_back({a, h});
+                    }
+                    std::sort(keyed.begin(), keyed.end());
+                    for (size_t k = 0; k < keyed.size(); ++k) list[k] = keyed[k].second;
+                    for (size_t k = 1; k < list.size(); ++k)
+                        for (size_t m = k; m > 0 && Before(list[m], list[m - 1]); --m)
+                            std::swap(list[m], list[m - 1]);
+                    for (size_t k = 0; k < list.size(); ++k) position_[size_t(list[k])] = int(k);
+                }
+            },
+            1);
     }
 
     // The half-edge after h around the face on h's left.
@@ -804,9 +831,15 @@ private:
                 halves_.push_back(g);
             }
             f.end = int(halves_.size());
-            Measure(f);
             faces_.push_back(f);
         }
+        ParallelFor(
+            Runs(faces_.size()),
+            [&](size_t run) {
+                for (size_t k = run * kRun; k < std::min(faces_.size(), (run + 1) * kRun); ++k)
+                    Measure(faces_[k]);
+            },
+            1);
         // The faces of each connected group of edges.
         std::vector<int> parent(points_.size());
         std::iota(parent.begin(), parent.end(), 0);
@@ -838,51 +871,58 @@ private:
                 bounded.push_back(k), boxes.push_back(faces_[size_t(k)].box);
         // A group inside a face of another is a hole in the innermost such face.
         std::vector<std::vector<int>> holes(faces_.size());
-        BoxIndex index(boxes, 0);
         std::vector<std::pair<int, int>> groups(outline.begin(), outline.end());
         std::sort(groups.begin(), groups.end());
         std::vector<Edge> outer, ring;
-        for (const auto& group : groups) {
-            const int component = group.first, k = group.second;
-            const Face& o = faces_[size_t(k)];
-            int inner = -1;
-            Ring(o, outer);
-            index.Query(o.box, [&](int id) {
-                const int f = bounded[size_t(id)];
-                const Face& face = faces_[size_t(f)];
-                if (face.component == component) return;
-                Ring(face, ring);
-                const T1paField p = TestPoint(outer, ring, 4 * join_);
-                if (RayCrossings(ring, p) % 2 == 0) return;
-                if (inner < 0 || face.area2 < faces_[size_t(inner)].area2) inner = f;
-            });
-            if (inner >= 0) holes[size_t(inner)].push_back(k);
-        }
-        std::vector<Region> regions;
-        std::vector<std::vector<int>> pieces;
-        std::vector<Box> order;
-        regions.reserve(bounded.size()), pieces.reserve(bounded.size()),
-            order.reserve(bounded.size());
-        for (int f : bounded) {
-            Region r;
-            r.outer = ToBoundary(Ring(faces_[size_t(f)], ring));
-            std::vector<int> on;
-            on.reserve(Halves(faces_[size_t(f)]).size());
-            auto add = [&](int h) {
-                on.push_back(edges_[size_t(h / 2)].piece);
-                for (int p : aliasesOf_[size_t(h / 2)]) on.push_back(p);
-            };
-            for (int h : Halves(faces_[size_t(f)])) add(h);
-            for (int k : holes[size_t(f)]) {
-                r.holes.push_back(ToBoundary(Ring(faces_[size_t(k)], ring)));
-                for (int h : Halves(faces_[size_t(k)])) add(h);
+        // One group alone has no faces of another to lie in.
+        if (groups.size() > 1) {
+            BoxIndex index(boxes, 0);
+            for (const auto& group : groups) {
+                const int component = group.first, k = group.second;
+                const Face& o = faces_[size_t(k)];
+                int inner = -1;
+                Ring(o, outer);
+                index.Query(o.box, [&](int id) {
+                    const int f = bounded[size_t(id)];
+                    const Face& face = faces_[size_t(f)];
+                    if (face.component == component) return;
+                    Ring(face, ring);
+                    const T1paField p = TestPoint(outer, ring, 4 * join_);
+                    if (RayCrossings(ring, p) % 2 == 0) return;
+                    if (inner < 0 || face.area2 < faces_[size_t(inner)].area2) inner = f;
+                });
+                if (inner >= 0) holes[size_t(inner)].push_back(k);
             }
-            std::sort(on.begin(), on.end());
-            on.erase(std::unique(on.begin(), on.end()), on.end());
-            regions.push_back(std::move(r));
-            pieces.push_back(std::move(on));
-            order.push_back(faces_[size_t(f)].box);
         }
+        std::vector<Region> regions(bounded.size());
+        std::vector<std::vector<int>> pieces(bounded.size());
+        std::vector<Box> order(bounded.size());
+        // Each region on its own: runs of them side by side.
+        ParallelFor(
+            Runs(bounded.size()),
+            [&](size_t run) {
+                std::vector<Edge> buffer;
+                for (size_t i = run * kRun; i < std::min(bounded.size(), (run + 1) * kRun); ++i) {
+                    const int f = bounded[i];
+                    Region& r = regions[i];
+                    r.outer = ToBoundary(Ring(faces_[size_t(f)], buffer));
+                    std::vector<int>& on = pieces[i];
+                    on.reserve(Halves(faces_[size_t(f)]).size());
+                    auto add = [&](int h) {
+                        on.push_back(edges_[size_t(h / 2)].piece);
+                        for (int p : aliasesOf_[size_t(h / 2)]) on.push_back(p);
+                    };
+                    for (int h : Halves(faces_[size_t(f)])) add(h);
+                    for (int k : holes[size_t(f)]) {
+                        r.holes.push_back(ToBoundary(Ring(faces_[size_t(k)], buffer)));
+                        for (int h : Halves(faces_[size_t(k)])) add(h);
+                    }
+                    std::sort(on.begin(), on.end());
+                    on.erase(std::unique(on.begin(), on.end()), on.end());
+                    order[i] = faces_[size_t(f)].box;
+                }
+            },
+            1);
         std::vector<size_t> idx(regions.size());
         std::iota(idx.begin(), idx.end(), 0);
         std::stable_sort(idx.begin(), idx.end(), [&](size_t a, size_t b) {

@@ -46,6 +46,9 @@ inline int Orient(const T1paField& a, const T1paField& b, const T1paField& c) {
     const double det = l - r, bound = (3 + 16 * 0x1p-53) * 0x1p-53 * (std::fabs(l) + std::fabs(r));
     if (det > bound) return 1;
     if (det < -bound) return -1;
+    // Both products exactly zero (a shared coordinate on either side, as
+    // along lines that run with the axes): on one line, without expansions.
+    if ((a.x == c.x || b.y == c.y) && (a.y == c.y || b.x == c.x)) return 0;
     // Each difference exactly as two doubles, each product of them as two,
     // summed without loss into a non-overlapping expansion (Shewchuk's
     // Grow-Expansion): its largest part has the sign of the sum.

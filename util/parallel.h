@@ -7,12 +7,23 @@
 #include <atomic>
 #include <cstddef>
 #include <exception>
+#include <functional>
 #include <thread>
 #include <vector>
 
+namespace mivo {
+
+// Calls work(t) for every t below `threads`: t = 0 on this thread, the others
+// on threads that are started once and then wait for the next call (starting
+// threads for each loop costs more than many a loop). Returns when every call
+// has. A call made while another runs (from inside work) runs every t here.
+void RunOnThreads(size_t threads, const std::function<void(size_t)>& work);
+
+}  // namespace mivo
+
 // Calls f(i) once for every i below n, on up to `most` threads (this one
 // among them), and returns when every call has. Fewer than `least` indexes a
-// thread run here on this one only: starting threads costs more. An exception
+// thread run here on this one only: handing them out costs more. An exception
 // from f is thrown again here, after the other threads have stopped.
 template <class F>
 void ParallelFor(size_t n, F&& f, size_t least = 64, size_t most = 8) {
@@ -25,7 +36,7 @@ void ParallelFor(size_t n, F&& f, size_t least = 64, size_t most = 8) {
     std::atomic<size_t> next{0};
     std::atomic<bool> failed{false};
     std::vector<std::exception_ptr> errors(threads);
-    auto work = [&](size_t t) {
+    mivo::RunOnThreads(threads, [&](size_t t) {
         try {
             // Small runs of indexes in turn: neighbours share memory, and no
             // thread waits long for the slowest run.
@@ -36,12 +47,7 @@ void ParallelFor(size_t n, F&& f, size_t least = 64, size_t most = 8) {
             errors[t] = std::current_exception();
             failed = true;
         }
-    };
-    std::vector<std::thread> pool;
-    pool.reserve(threads - 1);
-    for (size_t t = 1; t < threads; ++t) pool.emplace_back(work, t);
-    work(0);
-    for (auto& thread : pool) thread.join();
+    });
     for (const auto& e : errors)
         if (e) std::rethrow_exception(e);
 }

@@ -103,15 +103,27 @@ int AnsiCodePage() {
 
 namespace {
 
-// iconv descriptors are opened on first use only: code page 932, the usual
-// one, never needs them.
-iconv_t Converter(bool toAnsi) {
-    static iconv_t dec = iconv_open("UTF-16LE", MIVO_ANSI_CODEPAGE);
-    static iconv_t enc = iconv_open(MIVO_ANSI_CODEPAGE, "UTF-16LE");
-    return toAnsi ? enc : dec;
-}
-
 bool Valid(iconv_t cd) { return cd != iconv_t(-1); }
+
+struct Iconv {
+    Iconv(const char* to, const char* from) : cd(iconv_open(to, from)) {}
+    ~Iconv() {
+        if (Valid(cd)) iconv_close(cd);
+    }
+    iconv_t cd;
+};
+
+// iconv descriptors are opened on first use only: code page 932, the usual
+// one, never needs them. A descriptor holds state while it converts, so
+// each thread has its own (texts are encoded side by side).
+iconv_t Converter(bool toAnsi) {
+    if (toAnsi) {
+        static thread_local const Iconv enc(MIVO_ANSI_CODEPAGE, "UTF-16LE");
+        return enc.cd;
+    }
+    static thread_local const Iconv dec("UTF-16LE", MIVO_ANSI_CODEPAGE);
+    return dec.cd;
+}
 
 }  // namespace
 

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
+
+#include "util/parallel.h"
 
 namespace mivo {
 
@@ -151,12 +155,55 @@ bool LineReader::Next(std::u16string& line) {
 
 namespace {
 
-// Encodes the lines into pieces of about kPiece bytes, each handed to `sink`;
-// stops early when the sink fails.
+// Encodes the lines into pieces of about kPiece bytes, each handed to `sink`
+// in turn; stops early when the sink fails. Many lines are encoded side by
+// side, a few runs of them at a time, each run a piece of its own.
 constexpr size_t kPiece = 1 << 20;
+constexpr size_t kRunLines = 8192;
+
+void EncodeRun(std::span<const std::u16string_view> lines, bool utf8Bom, std::string& out) {
+    for (auto l : lines) {
+        if (utf8Bom) {
+            EncodeUtf8(l, out);
+        } else {
+            EncodeAnsi(l, out);
+        }
+        out += "\r\n";
+    }
+}
 
 bool EncodeLinesTo(std::span<const std::u16string_view> lines, bool utf8Bom,
                    const std::function<bool(std::string_view)>& sink) {
+    if (lines.size() >= 2 * kRunLines) {
+        if (utf8Bom && !sink("\xEF\xBB\xBF")) return false;
+        constexpr size_t kRunsAtOnce = 16;
+        std::vector<std::string> runs(kRunsAtOnce);
+        for (size_t first = 0; first < lines.size(); first += kRunsAtOnce * kRunLines) {
+            const size_t count =
+                std::min(kRunsAtOnce, (lines.size() - first + kRunLines - 1) / kRunLines);
+            // Room made here, from this thread's memory: in the usual ASCII
+            // lines one byte a character, so the runs need no more.
+            for (size_t r = 0; r < count; ++r) {
+                const size_t from = first + r * kRunLines;
+                size_t bytes = 0;
+                for (auto l : lines.subspan(from, std::min(kRunLines, lines.size() - from)))
+                    bytes += l.size() + 2;
+                runs[r].reserve(bytes);
+            }
+            ParallelFor(
+                count,
+                [&](size_t r) {
+                    const size_t from = first + r * kRunLines;
+                    runs[r].clear();
+                    EncodeRun(lines.subspan(from, std::min(kRunLines, lines.size() - from)),
+                              utf8Bom, runs[r]);
+                },
+                1);
+            for (size_t r = 0; r < count; ++r)
+                if (!sink(runs[r])) return false;
+        }
+        return true;
+    }
     // Room for a piece, or for the whole text when that is smaller: a small
     // file touches no more memory than it needs.
     size_t estimate = 3;
@@ -168,12 +215,7 @@ bool EncodeLinesTo(std::span<const std::u16string_view> lines, bool utf8Bom,
     out.reserve(std::min(estimate, kPiece) + 4096);
     if (utf8Bom) out = "\xEF\xBB\xBF";
     for (auto l : lines) {
-        if (utf8Bom) {
-            EncodeUtf8(l, out);
-        } else {
-            EncodeAnsi(l, out);
-        }
-        out += "\r\n";
+        EncodeRun({&l, 1}, utf8Bom, out);
         if (out.size() >= kPiece) {
             if (!sink(out)) return false;
             out.clear();

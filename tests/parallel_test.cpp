@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <numeric>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "util/parallel.h"
+
+namespace {
+
+// What one plain loop gives: every index once, its result in its place.
+std::vector<size_t> Squares(size_t n, size_t least) {
+    std::vector<size_t> out(n, 0);
+    ParallelFor(n, [&](size_t i) { out[i] += i * i; }, least);
+    return out;
+}
+
+TEST(ParallelFor, EveryIndexOnceAsAPlainLoop) {
+    // Around the thresholds, and many calls in a row on the same threads.
+    for (int round = 0; round < 50; ++round)
+        for (size_t n : {0, 1, 15, 16, 17, 63, 64, 128, 1000, 4099}) {
+            const std::vector<size_t> got = Squares(n, 1 + size_t(round % 3) * 31);
+            for (size_t i = 0; i < n; ++i) ASSERT_EQ(got[i], i * i) << n << " " << i;
+        }
+}
+
+TEST(ParallelFor, AnExceptionComesBackAfterTheOthersStop) {
+    std::atomic<int> running{0};
+    EXPECT_THROW(ParallelFor(
+                     10000,
+                     [&](size_t i) {
+                         ++running;
+                         if (i == 5000) throw std::runtime_error("one");
+                         --running;
+                     },
+                     1),
+                 std::runtime_error);
+    EXPECT_EQ(running.load(), 1);  // only the throwing call did not return
+    EXPECT_EQ(Squares(300, 1)[299], 299u * 299u);  // and the threads still work
+}
+
+TEST(ParallelFor, InsideItselfAndFromTwoThreadsAtOnce) {
+    std::vector<size_t> sums(64, 0);
+    ParallelFor(
+        sums.size(),
+        [&](size_t i) {
+            std::vector<size_t> inner(200, 0);
+            ParallelFor(inner.size(), [&](size_t k) { inner[k] = k + i; }, 1);
+            sums[i] = std::accumulate(inner.begin(), inner.end(), size_t(0));
+        },
+        1);
+    for (size_t i = 0; i < sums.size(); ++i) EXPECT_EQ(sums[i], 199 * 200 / 2 + 200 * i);
+
+    std::vector<size_t> a, b;
+    std::thread other([&] { a = Squares(5000, 1); });
+    b = Squares(5000, 1);
+    other.join();
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a[4999], 4999u * 4999u);
+}
+
+}  // namespace
