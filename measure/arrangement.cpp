@@ -34,6 +34,12 @@ public:
             if (keys_[i] == key) return heads_[i];
         }
     }
+    // Room for `keys` keys without growing.
+    void Reserve(size_t keys) {
+        size_t n = 64;
+        while (n < 2 * keys) n *= 2;
+        if (used_ == 0 && n > heads_.size()) Empty(n);
+    }
     // Files `head` (>= 0) under `key`, in place of the one before.
     void Set(uint64_t key, int head) {
         if (2 * (used_ + 1) > heads_.size()) Grow();
@@ -51,16 +57,19 @@ public:
 
 private:
     size_t Slot(uint64_t key) const { return size_t((key * 0x9E3779B97F4A7C15ull) >> shift_); }
-    void Grow() {
-        const std::vector<uint64_t> keys = std::move(keys_);
-        const std::vector<int> heads = std::move(heads_);
-        const size_t n = std::max<size_t>(64, 2 * heads.size());
+    // n free slots (a power of two).
+    void Empty(size_t n) {
         keys_.assign(n, 0);
         heads_.assign(n, -1);
         mask_ = n - 1;
         shift_ = 64;
         for (size_t k = n; k > 1; k /= 2) --shift_;
         used_ = 0;
+    }
+    void Grow() {
+        const std::vector<uint64_t> keys = std::move(keys_);
+        const std::vector<int> heads = std::move(heads_);
+        Empty(std::max<size_t>(64, 2 * heads.size()));
         for (size_t i = 0; i < heads.size(); ++i)
             if (heads[i] >= 0) Set(keys[i], heads[i]);
     }
@@ -81,6 +90,11 @@ private:
 class Points {
 public:
     explicit Points(double join) : join_(join), cell_(std::max(4 * join, 1e-300)) {}
+
+    void Reserve(size_t points) {
+        points_.reserve(points), next_.reserve(points);
+        cells_.Reserve(points);
+    }
 
     // The nearest point within `join` on both axes (the first one on a tie),
     // or p as a new one.
@@ -211,6 +225,7 @@ size_t Runs(size_t n) { return (n + kRun - 1) / kRun; }
 class Arranger {
 public:
     Arranger(const std::vector<Curve>& curves, double join) : join_(join), points_(join) {
+        points_.Reserve(2 * curves.size());  // their ends, and as many meeting points again
         pieces_.reserve(curves.size());
         for (const Curve& c : curves) {
             Piece p;
@@ -358,10 +373,7 @@ private:
         }
         if (straight.empty()) return MeetDistant(distant, all, limit);
         SegmentGrid grid(ends, 2 * join_);
-        for (int k = 0; k < int(straight.size()); ++k) {
-            const Curve& c = pieces_[size_t(straight[size_t(k)])].c;
-            grid.Insert(k, c.a, c.b);
-        }
+        grid.InsertAll(ends);  // straight piece k from ends[2k] to ends[2k + 1]
         for (int k = 0; k < int(straight.size()); ++k) {
             const Curve& c = pieces_[size_t(straight[size_t(k)])].c;
             bool ok = true;
@@ -687,9 +699,8 @@ private:
     // then straight ones by the exact turn of their other ends, arcs by their
     // tangent, then by their curvature.
     bool Before(int g, int h) const {
-        double gx, gy, gk, hx, hy, hk;
-        Leaving(g, gx, gy, gk);
-        Leaving(h, hx, hy, hk);
+        const auto [gx, gy, gk] = leaving_[size_t(g)];
+        const auto [hx, hy, hk] = leaving_[size_t(h)];
         // Which half turn from +x each leaves in; a tangent within rounding of
         // +x counts as +x: the order starts there. Every pair takes its halves
         // from this one rule, straight or not, or the order would be none
@@ -728,6 +739,7 @@ private:
             around_[size_t(fill[size_t(edges_[size_t(e)].to)]++)] = 2 * e + 1;
         }
         position_.assign(2 * edges_.size(), -1);
+        leaving_.resize(2 * edges_.size());
         // Each point's list on its own: runs of points side by side.
         ParallelFor(
             Runs(points_.size()),
@@ -740,8 +752,9 @@ private:
                     // neighbours: an insertion sort, which never leaves the list.
                     keyed.clear();
                     for (int h : list) {
-                        double x, y, k;
-                        Leaving(h, x, y, k);
+                        Tangent& t = leaving_[size_t(h)];
+                        Leaving(h, t.x, t.y, t.k);
+                        const double x = t.x, y = t.y;
                         double a = std::fabs(y) <= 1e-12 && x > 0 ? 0 : std::atan2(y, x);
                         if (a < 0) a += kTwoPi;
                         keyed.push_back({a, h});
@@ -762,7 +775,8 @@ private:
         const int twin = h ^ 1;
         const int o = Origin(twin), first = aroundStart_[size_t(o)];
         const int n = aroundStart_[size_t(o) + 1] - first;
-        return around_[size_t(first + (position_[size_t(twin)] + n - 1) % n)];
+        const int k = position_[size_t(twin)];
+        return around_[size_t(first + (k == 0 ? n - 1 : k - 1))];
     }
 
     // ---- Faces --------------------------------------------------------------------------
@@ -950,6 +964,10 @@ private:
     std::vector<int> degree_;
     std::vector<int> aroundStart_, around_;  // by point: the half-edges leaving it, in order
     std::vector<int> position_;              // by half-edge: its place around its origin
+    struct Tangent {
+        double x, y, k;
+    };
+    std::vector<Tangent> leaving_;  // by half-edge: Leaving's answer, while sorting
     std::vector<Face> faces_;
     std::vector<int> halves_;
 };

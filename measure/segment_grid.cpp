@@ -58,20 +58,25 @@ SegmentGrid::SegmentGrid(std::span<const T1paField> points, double margin, doubl
     cells_.resize(size_t(nx_) * size_t(ny_));
 }
 
-int SegmentGrid::CellX(double x) const {
-    double c = std::floor((x - x0_) * inv_);
-    if (!(c > 0)) return 0;  // below the box, or not a number
-    return c >= nx_ - 1 ? nx_ - 1 : int(c);
-}
-
-int SegmentGrid::CellY(double y) const {
-    double c = std::floor((y - y0_) * inv_);
-    if (!(c > 0)) return 0;
-    return c >= ny_ - 1 ? ny_ - 1 : int(c);
-}
-
 void SegmentGrid::Insert(int id, const T1paField& a, const T1paField& b) {
-    ForEachCell(a, b, [id](std::vector<int>& cell) { cell.push_back(id); });
+    ForEachCell(a, b, [&](size_t cell) { cells_[cell].push_back(id); });
+}
+
+void SegmentGrid::InsertAll(std::span<const T1paField> ends) {
+    // Every (cell, segment) once, then filed by cell, each cell's in the
+    // order of the segments.
+    std::vector<std::pair<int, int>> filed;
+    filed.reserve(ends.size() * 2);
+    for (size_t k = 0; k + 1 < ends.size(); k += 2)
+        ForEachCell(ends[k], ends[k + 1], [&](size_t cell) {
+            filed.push_back({int(cell), int(k / 2)});
+        });
+    packedStart_.assign(cells_.size() + 1, 0);
+    for (const auto& f : filed) ++packedStart_[size_t(f.first) + 1];
+    for (size_t c = 0; c < cells_.size(); ++c) packedStart_[c + 1] += packedStart_[c];
+    packed_.resize(filed.size());
+    std::vector<int> fill(packedStart_.begin(), packedStart_.end() - 1);
+    for (const auto& [cell, id] : filed) packed_[size_t(fill[size_t(cell)]++)] = id;
 }
 
 void SegmentGrid::InsertPoint(int id, const T1paField& p) {
@@ -81,7 +86,8 @@ void SegmentGrid::InsertPoint(int id, const T1paField& p) {
 }
 
 void SegmentGrid::Remove(int id, const T1paField& a, const T1paField& b) {
-    ForEachCell(a, b, [id](std::vector<int>& cell) {
+    ForEachCell(a, b, [&](size_t c) {
+        std::vector<int>& cell = cells_[c];
         auto it = std::find(cell.begin(), cell.end(), id);
         if (it != cell.end()) {
             *it = cell.back();

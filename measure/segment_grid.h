@@ -44,6 +44,10 @@ public:
     SegmentGrid(std::span<const T1paField> points, double margin, double cellsPerPoint = 1.0);
 
     void Insert(int id, const T1paField& a, const T1paField& b);
+    // Files segment k from ends[2k] to ends[2k + 1], for every k, as Insert in
+    // turn would, but all at once and back to back by cell (no allocation a
+    // cell): on a grid with nothing filed yet, which is then only queried.
+    void InsertAll(std::span<const T1paField> ends);
     // Files a point: in the cells that the box of the margin around it overlaps.
     void InsertPoint(int id, const T1paField& p);
     // Removes what Insert filed for the same id and end points.
@@ -52,13 +56,17 @@ public:
     template <class F>
     void Query(const T1paField& a, const T1paField& b, F&& visit) {
         if (++stamp_ == 0) std::fill(seen_.begin(), seen_.end(), 0), stamp_ = 1;
-        ForEachCell(a, b, [&](std::vector<int>& cell) {
-            for (int id : cell) {
-                if (size_t(id) >= seen_.size()) seen_.resize(size_t(id) + 1, 0);
-                if (seen_[size_t(id)] == stamp_) continue;
-                seen_[size_t(id)] = stamp_;
-                visit(id);
-            }
+        auto each = [&](int id) {
+            if (size_t(id) >= seen_.size()) seen_.resize(size_t(id) + 1, 0);
+            if (seen_[size_t(id)] == stamp_) return;
+            seen_[size_t(id)] = stamp_;
+            visit(id);
+        };
+        ForEachCell(a, b, [&](size_t cell) {
+            if (!packedStart_.empty())
+                for (int k = packedStart_[cell]; k < packedStart_[cell + 1]; ++k)
+                    each(packed_[size_t(k)]);
+            for (int id : cells_[cell]) each(id);
         });
     }
 
@@ -72,15 +80,27 @@ private:
     double extent_ = 0;  // the largest coordinate's magnitude
     int nx_ = 1, ny_ = 1;
     std::vector<std::vector<int>> cells_;
+    // What InsertAll filed: cell c's ids from packed_[packedStart_[c]] on.
+    std::vector<int> packedStart_, packed_;
     std::vector<uint32_t> seen_;
     uint32_t stamp_ = 0;
 };
 
+inline int SegmentGrid::CellX(double x) const {
+    double c = std::floor((x - x0_) * inv_);
+    if (!(c > 0)) return 0;  // below the box, or not a number
+    return c >= nx_ - 1 ? nx_ - 1 : int(c);
+}
+
+inline int SegmentGrid::CellY(double y) const {
+    double c = std::floor((y - y0_) * inv_);
+    if (!(c > 0)) return 0;
+    return c >= ny_ - 1 ? ny_ - 1 : int(c);
+}
+
 template <class F>
 void SegmentGrid::ForEachCell(const T1paField& a, const T1paField& b, F&& f) {
-    auto cell = [&](int cx, int cy) -> std::vector<int>& {
-        return cells_[size_t(cy) * size_t(nx_) + size_t(cx)];
-    };
+    auto cell = [&](int cx, int cy) { return size_t(cy) * size_t(nx_) + size_t(cx); };
     const double dx = b.x - a.x, dy = b.y - a.y;
     if (Directionless(dx, dy)) {  // a vertical line for the intersection: its whole column
         const int cx0 = CellX(std::min(a.x, b.x) - margin_);

@@ -1,3 +1,5 @@
+#include "util/parallel.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -6,14 +8,13 @@
 #include <thread>
 #include <vector>
 
-#include "util/parallel.h"
-
 namespace {
 
 // What one plain loop gives: every index once, its result in its place.
 std::vector<size_t> Squares(size_t n, size_t least) {
     std::vector<size_t> out(n, 0);
-    ParallelFor(n, [&](size_t i) { out[i] += i * i; }, least);
+    ParallelFor(
+        n, [&](size_t i) { out[i] += i * i; }, least);
     return out;
 }
 
@@ -37,7 +38,7 @@ TEST(ParallelFor, AnExceptionComesBackAfterTheOthersStop) {
                      },
                      1),
                  std::runtime_error);
-    EXPECT_EQ(running.load(), 1);  // only the throwing call did not return
+    EXPECT_EQ(running.load(), 1);                  // only the throwing call did not return
     EXPECT_EQ(Squares(300, 1)[299], 299u * 299u);  // and the threads still work
 }
 
@@ -47,7 +48,8 @@ TEST(ParallelFor, InsideItselfAndFromTwoThreadsAtOnce) {
         sums.size(),
         [&](size_t i) {
             std::vector<size_t> inner(200, 0);
-            ParallelFor(inner.size(), [&](size_t k) { inner[k] = k + i; }, 1);
+            ParallelFor(
+                inner.size(), [&](size_t k) { inner[k] = k + i; }, 1);
             sums[i] = std::accumulate(inner.begin(), inner.end(), size_t(0));
         },
         1);
