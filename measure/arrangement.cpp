@@ -1,6 +1,7 @@
 #include "measure/arrangement.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <numeric>
@@ -219,7 +220,7 @@ bool NearestOnArc(const Piece& piece, const T1paField& p, double join, double& u
 
 // Work on many points, faces or regions is done in runs of this many, side
 // by side (each writes its own results).
-constexpr size_t kRun = 512;
+constexpr size_t kRun = 128;
 size_t Runs(size_t n) { return (n + kRun - 1) / kRun; }
 
 class Arranger {
@@ -303,48 +304,77 @@ private:
                p.box.y1 + 2 * join_ < q.box.y0 || q.box.y1 + 2 * join_ < p.box.y0;
     }
 
-    // An end p (already the point `point`) that lies on the straight piece j splits it.
-    bool EndOnStraight(const T1paField& p, int point, int j) {
+    // A split that two pieces make where they meet: piece j at u by the end
+    // `point` of the other; or, point < 0, their crossing, splitting i at t
+    // and j at u.
+    struct Met {
+        int i, j, point;
+        double t, u;
+    };
+
+    // Where the end p lies on piece j (u along it), if within the tolerance.
+    bool EndLiesOn(const T1paField& p, int j, double& u) const {
         const Piece& q = pieces_[size_t(j)];
-        if (FarFrom(p, q) || PointSegmentDistance(p, q.c.a, q.c.b) > join_) return true;
+        if (FarFrom(p, q)) return false;
+        if (q.c.curved) return NearestOnArc(q, p, join_, u);
+        if (PointSegmentDistance(p, q.c.a, q.c.b) > join_) return false;
         const double dx = q.c.b.x - q.c.a.x, dy = q.c.b.y - q.c.a.y, len2 = dx * dx + dy * dy;
-        const double u = len2 > 0 ? ((p.x - q.c.a.x) * dx + (p.y - q.c.a.y) * dy) / len2 : 0;
-        return AddSplit(j, std::clamp(u, 0.0, 1.0), point);
+        u = std::clamp(len2 > 0 ? ((p.x - q.c.a.x) * dx + (p.y - q.c.a.y) * dy) / len2 : 0, 0.0,
+                       1.0);
+        return true;
     }
 
-    bool EndOnArc(const T1paField& p, int point, int j) {
-        double u;
-        if (FarFrom(p, pieces_[size_t(j)]) || !NearestOnArc(pieces_[size_t(j)], p, join_, u))
-            return true;
-        return AddSplit(j, u, point);
-    }
-
-    bool EndOn(const T1paField& p, int point, int j) {
-        return pieces_[size_t(j)].c.curved ? EndOnArc(p, point, j) : EndOnStraight(p, point, j);
-    }
-
-    // The ends of each of the two on the other.
-    bool EndsOnEachOther(int i, int j) {
+    // The ends of each of the two on the other, in turn.
+    void EndsOnEachOther(int i, int j, std::vector<Met>& out) const {
         const Piece &p = pieces_[size_t(i)], &q = pieces_[size_t(j)];
-        const int pa = p.splits[0].point, pb = p.splits[1].point;
-        const int qa = q.splits[0].point, qb = q.splits[1].point;
-        return EndOn(p.c.a, pa, j) && (p.whole || EndOn(p.c.b, pb, j)) && EndOn(q.c.a, qa, i) &&
-               (q.whole || EndOn(q.c.b, qb, i));
+        auto end = [&](const T1paField& e, int point, int on) {
+            double u;
+            if (EndLiesOn(e, on, u)) out.push_back({-1, on, point, 0, u});
+        };
+        end(p.c.a, p.splits[0].point, j);
+        if (!p.whole) end(p.c.b, p.splits[1].point, j);
+        end(q.c.a, q.splits[0].point, i);
+        if (!q.whole) end(q.c.b, q.splits[1].point, i);
+    }
+
+    // What two straight pieces make: the ends of each on the other, then
+    // their crossing inside both.
+    void StraightMeetings(int i, int j, std::vector<Met>& out) const {
+        if (Apart(pieces_[size_t(i)], pieces_[size_t(j)])) return;
+        EndsOnEachOther(i, j, out);
+        const Curve &p = pieces_[size_t(i)].c, &q = pieces_[size_t(j)].c;
+        // Each one's ends strictly on both sides of the other.
+        if (Orient(q.a, q.b, p.a) * Orient(q.a, q.b, p.b) >= 0) return;
+        if (Orient(p.a, p.b, q.a) * Orient(p.a, p.b, q.b) >= 0) return;
+        const double c1 = Cross2(q.a, q.b, p.a), c2 = Cross2(q.a, q.b, p.b);
+        const double d1 = Cross2(p.a, p.b, q.a), d2 = Cross2(p.a, p.b, q.b);
+        out.push_back(
+            {i, j, -1, std::clamp(c1 / (c1 - c2), 0.0, 1.0), std::clamp(d1 / (d1 - d2), 0.0, 1.0)});
+    }
+
+    // Files the splits; false when there are too many.
+    bool File(std::span<const Met> found) {
+        for (const Met& m : found) {
+            if (m.point >= 0) {
+                if (!AddSplit(m.j, m.u, m.point)) return false;
+                continue;
+            }
+            const int point = points_.FindOrAdd(At(pieces_[size_t(m.i)], m.t));
+            if (!AddSplit(m.i, m.t, point) || !AddSplit(m.j, m.u, point)) return false;
+        }
+        return true;
+    }
+
+    bool EndsOnEachOther(int i, int j) {
+        found_.clear();
+        EndsOnEachOther(i, j, found_);
+        return File(found_);
     }
 
     bool MeetStraight(int i, int j) {
-        if (Apart(pieces_[size_t(i)], pieces_[size_t(j)])) return true;
-        if (!EndsOnEachOther(i, j)) return false;
-        const Curve &p = pieces_[size_t(i)].c, &q = pieces_[size_t(j)].c;
-        // Crossing inside both: each one's ends strictly on both sides of the other.
-        if (Orient(q.a, q.b, p.a) * Orient(q.a, q.b, p.b) >= 0) return true;
-        if (Orient(p.a, p.b, q.a) * Orient(p.a, p.b, q.b) >= 0) return true;
-        const double c1 = Cross2(q.a, q.b, p.a), c2 = Cross2(q.a, q.b, p.b);
-        const double d1 = Cross2(p.a, p.b, q.a), d2 = Cross2(p.a, p.b, q.b);
-        const double t = std::clamp(c1 / (c1 - c2), 0.0, 1.0),
-                     u = std::clamp(d1 / (d1 - d2), 0.0, 1.0);
-        const int point = points_.FindOrAdd(At(pieces_[size_t(i)], t));
-        return AddSplit(i, t, point) && AddSplit(j, u, point);
+        found_.clear();
+        StraightMeetings(i, j, found_);
+        return File(found_);
     }
 
     // Straight pieces that share a cell of a grid of segments, each pair once.
@@ -374,15 +404,32 @@ private:
         if (straight.empty()) return MeetDistant(distant, all, limit);
         SegmentGrid grid(ends, 2 * join_);
         grid.InsertAll(ends);  // straight piece k from ends[2k] to ends[2k + 1]
-        for (int k = 0; k < int(straight.size()); ++k) {
-            const Curve& c = pieces_[size_t(straight[size_t(k)])].c;
-            bool ok = true;
-            grid.Query(c.a, c.b, [&](int other) {
-                if (ok && other > k)
-                    ok = MeetStraight(straight[size_t(k)], straight[size_t(other)]);
-            });
-            if (!ok) return false;
-        }
+        // What each pair makes is found side by side, runs of pieces at a
+        // time, and filed in turn: the splits and points one loop would make.
+        // So many that filing them would fail: no need to find the rest.
+        const size_t n = straight.size();
+        std::vector<std::vector<Met>> found(Runs(n));
+        for (auto& run : found) run.reserve(4 * kRun);  // this thread's memory, not a new one's
+        std::atomic<size_t> count{0};
+        ParallelFor(
+            Runs(n),
+            [&](size_t run) {
+                SegmentGrid::Visits visits;
+                for (size_t k = run * kRun; k < std::min(n, (run + 1) * kRun); ++k) {
+                    if (count > kMostMeetingPoints) return;
+                    const size_t before = found[run].size();
+                    const Curve& c = pieces_[size_t(straight[k])].c;
+                    grid.Query(c.a, c.b, visits, [&](int other) {
+                        if (size_t(other) > k)
+                            StraightMeetings(straight[k], straight[size_t(other)], found[run]);
+                    });
+                    count += found[run].size() - before;
+                }
+            },
+            1);
+        if (count > kMostMeetingPoints) return false;
+        for (const auto& run : found)
+            if (!File(run)) return false;
         return MeetDistant(distant, all, limit);
     }
 
@@ -955,6 +1002,7 @@ private:
     Points points_;
     std::vector<Piece> pieces_;
     size_t meetings_ = 0;
+    std::vector<Met> found_;  // what one pair makes, before it is filed
     std::vector<EdgeRec> edges_;
     ChainHeads between_;           // by the two points' key: the latest edge between them
     std::vector<int> sameBefore_;  // by edge: the one before it between the same points

@@ -52,14 +52,24 @@ public:
     void InsertPoint(int id, const T1paField& p);
     // Removes what Insert filed for the same id and end points.
     void Remove(int id, const T1paField& a, const T1paField& b);
+    // Which segments a query has visited: one for each thread that queries.
+    struct Visits {
+        std::vector<uint32_t> seen;
+        uint32_t stamp = 0;
+    };
     // Calls visit(id) once for each segment that shares a cell with a-b.
     template <class F>
     void Query(const T1paField& a, const T1paField& b, F&& visit) {
-        if (++stamp_ == 0) std::fill(seen_.begin(), seen_.end(), 0), stamp_ = 1;
+        Query(a, b, visits_, visit);
+    }
+    // The same, with visits of the caller's own: queries side by side.
+    template <class F>
+    void Query(const T1paField& a, const T1paField& b, Visits& v, F&& visit) const {
+        if (++v.stamp == 0) std::fill(v.seen.begin(), v.seen.end(), 0), v.stamp = 1;
         auto each = [&](int id) {
-            if (size_t(id) >= seen_.size()) seen_.resize(size_t(id) + 1, 0);
-            if (seen_[size_t(id)] == stamp_) return;
-            seen_[size_t(id)] = stamp_;
+            if (size_t(id) >= v.seen.size()) v.seen.resize(size_t(id) + 1, 0);
+            if (v.seen[size_t(id)] == v.stamp) return;
+            v.seen[size_t(id)] = v.stamp;
             visit(id);
         };
         ForEachCell(a, b, [&](size_t cell) {
@@ -74,7 +84,7 @@ private:
     int CellX(double x) const;
     int CellY(double y) const;
     template <class F>
-    void ForEachCell(const T1paField& a, const T1paField& b, F&& f);
+    void ForEachCell(const T1paField& a, const T1paField& b, F&& f) const;
 
     double x0_ = 0, y0_ = 0, cell_ = 1, inv_ = 1, margin_ = 0;
     double extent_ = 0;  // the largest coordinate's magnitude
@@ -82,8 +92,7 @@ private:
     std::vector<std::vector<int>> cells_;
     // What InsertAll filed: cell c's ids from packed_[packedStart_[c]] on.
     std::vector<int> packedStart_, packed_;
-    std::vector<uint32_t> seen_;
-    uint32_t stamp_ = 0;
+    Visits visits_;
 };
 
 inline int SegmentGrid::CellX(double x) const {
@@ -99,7 +108,7 @@ inline int SegmentGrid::CellY(double y) const {
 }
 
 template <class F>
-void SegmentGrid::ForEachCell(const T1paField& a, const T1paField& b, F&& f) {
+void SegmentGrid::ForEachCell(const T1paField& a, const T1paField& b, F&& f) const {
     auto cell = [&](int cx, int cy) { return size_t(cy) * size_t(nx_) + size_t(cx); };
     const double dx = b.x - a.x, dy = b.y - a.y;
     if (Directionless(dx, dy)) {  // a vertical line for the intersection: its whole column

@@ -36,13 +36,13 @@ void ParallelFor(size_t n, F&& f, size_t least = 64, size_t most = 8) {
     std::atomic<size_t> next{0};
     std::atomic<bool> failed{false};
     std::vector<std::exception_ptr> errors(threads);
+    // Small runs of indexes in turn: neighbours share memory, and no thread
+    // waits long for the slowest run; several runs for each thread.
+    const size_t run = std::clamp<size_t>(n / (8 * threads), 1, 16);
     mivo::RunOnThreads(threads, [&](size_t t) {
         try {
-            // Small runs of indexes in turn: neighbours share memory, and no
-            // thread waits long for the slowest run.
-            constexpr size_t kRun = 16;
-            for (size_t i; !failed && (i = next.fetch_add(kRun)) < n;)
-                for (size_t end = std::min(n, i + kRun); i < end; ++i) f(i);
+            for (size_t i; !failed && (i = next.fetch_add(run)) < n;)
+                for (size_t end = std::min(n, i + run); i < end; ++i) f(i);
         } catch (...) {
             errors[t] = std::current_exception();
             failed = true;
