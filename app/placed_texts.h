@@ -8,10 +8,10 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
-#include <unordered_map>
 #include <vector>
 
 #include "measure/box.h"
+#include "measure/chain_heads.h"
 
 class PlacedTexts {
 public:
@@ -19,23 +19,21 @@ public:
     explicit PlacedTexts(double cell) : cell_(cell > 0 && std::isfinite(cell) ? cell : 1) {}
 
     bool Overlaps(const Box& b) const {
-        auto meets = [&](const Box& t) {
+        auto meets = [&](int box) {
+            const Box& t = boxes_[size_t(box)];
             return b.x0 < t.x1 && t.x0 < b.x1 && b.y0 < t.y1 && t.y0 < b.y1;
         };
-        for (const Box& t : unfiled_)
+        for (int t : unfiled_)
             if (meets(t)) return true;
-        for (const auto& entry : levels_) {
-            const auto& cells = entry.second;
-            const double size = Size(entry.first);
+        for (const auto& [number, level] : levels_) {
+            const double size = Size(number);
             bool hit = false;
             // A box far larger than the level's cells looks at every box there.
             if (!ForCells(b, size, 64, [&](uint64_t key) {
-                    const auto it = cells.find(key);
-                    if (hit || it == cells.end()) return;
-                    for (const Box& t : it->second) hit = hit || meets(t);
+                    for (int e = level.cells.Head(key); !hit && e >= 0; e = filed_[size_t(e)].next)
+                        hit = meets(filed_[size_t(e)].box);
                 })) {
-                for (const auto& [key, boxes] : cells)
-                    for (const Box& t : boxes) hit = hit || meets(t);
+                for (int t : level.boxes) hit = hit || meets(t);
             }
             if (hit) return true;
         }
@@ -44,11 +42,16 @@ public:
 
     void Add(const Box& b) {
         const double extent = std::max(b.x1 - b.x0, b.y1 - b.y0);
-        int level = 0;
-        while (level < 400 && extent > Size(level)) ++level;
-        auto& cells = levels_[level];
-        if (!ForCells(b, Size(level), 4, [&](uint64_t key) { cells[key].push_back(b); }))
-            unfiled_.push_back(b);
+        int number = 0;
+        while (number < 400 && extent > Size(number)) ++number;
+        const int box = int(boxes_.size());
+        boxes_.push_back(b);
+        Level& level = levels_[number];
+        const bool filed = ForCells(b, Size(number), 4, [&](uint64_t key) {
+            filed_.push_back({box, level.cells.Head(key)});
+            level.cells.Set(key, int(filed_.size()) - 1);
+        });
+        (filed ? level.boxes : unfiled_).push_back(box);
     }
 
 private:
@@ -70,7 +73,17 @@ private:
         return true;
     }
 
+    struct Level {
+        ChainHeads cells;        // by cell: the latest of filed_ there
+        std::vector<int> boxes;  // every box of the level
+    };
+    struct Filed {
+        int box, next;  // next: the one filed before it in the cell, or -1
+    };
+
     double cell_;
-    std::map<int, std::unordered_map<uint64_t, std::vector<Box>>> levels_;
-    std::vector<Box> unfiled_;
+    std::vector<Box> boxes_;
+    std::map<int, Level> levels_;
+    std::vector<Filed> filed_;
+    std::vector<int> unfiled_;
 };

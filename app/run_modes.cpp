@@ -764,6 +764,15 @@ void MeasureEveryFigure(TJGdata& jg, const DrawSettings& st, const DrawingScale&
     return DrawRegions(jg, st, r.regions, scale);
 }
 
+// The rooms of a plan hold many small blocks, each from the thread that
+// measured it: freed one by one they cost more than drawing them (4 ms for
+// 10,000 rooms). Kept until the next plan is measured in this process, they
+// go with the process when the run ends.
+void KeepForNow(std::vector<Measurement>&& rooms) {
+    static auto* const kept = new std::vector<Measurement>;
+    *kept = std::move(rooms);
+}
+
 // Every area the lines enclose (choice 2).
 void MeasureEveryArea(TJGdata& jg, const DrawSettings& st, const DrawingScale& scale) {
     const Selection sel = SelectedPieces(jg, scale);
@@ -790,6 +799,7 @@ void MeasureEveryArea(TJGdata& jg, const DrawSettings& st, const DrawingScale& s
         if (Refused(jg, m.fault)) return;
     if (measured.size() == 1) return DrawMeasurement(jg, st, measured[0], scale, false, true);
     DrawRegions(jg, st, measured, scale);
+    KeepForNow(std::move(measured));
 }
 
 }  // namespace
