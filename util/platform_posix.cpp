@@ -564,7 +564,11 @@ void KeepFreedMemory() {
     ::mallopt(M_TOP_PAD, int(kReserve));
     // A block of n bytes spans n + one word, in steps of two words.
     void* filler = std::malloc(from - top - kHeader - sizeof(std::size_t));
-    ::mallopt(M_TOP_PAD, 128 << 10);  // the allocator's default, for any later growth
+    // Later growth, and the heaps of threads that allocate (made when a
+    // thread first does): 32 MB at once, untouched until used. Growing a
+    // page at a time, each step takes the address space's lock, which
+    // threads faulting in pages wait for.
+    ::mallopt(M_TOP_PAD, 32 << 20);
     const auto after = reinterpret_cast<std::uintptr_t>(::sbrk(0));
     // Another allocator (a sanitizer's, valgrind's) or a heap that did not
     // grow in place: the block lies elsewhere, and nothing is advised.
