@@ -2,6 +2,7 @@
 
 #include "app/messages.h"
 #include "app/run_modes.h"
+#include "util/parallel.h"
 #include "util/platform.h"
 #include "util/text.h"
 
@@ -31,10 +32,13 @@ TForm1::Mode TForm1::FormShow(const std::filesystem::path& exePath,
     settings.draw.table = tableRead = ReadTableSettings(TblFile, &tblUnreadable);
     OKflag = false;
     closedByOK = false;
+    const Mode mode = ModeFromArguments(args);
+    // Every figure or area of the lines: measured side by side, on threads
+    // that start while the host's file is read.
+    if (mode == Mode::Lines && settings.draw.table.figures != Figures::kFirst) mivo::StartThreads();
     JG = std::make_unique<TJGdata>();
     JG->OpenTempFile(TempFile());
     JG->S_Init();
-    Mode mode = ModeFromArguments(args);
     if (mode == Mode::Points || mode == Mode::Lines) {
         // Read: from now on a run that ends early, however it ends, must not
         // leave the host its own input to execute as commands.

@@ -1,6 +1,7 @@
 #include "util/parallel.h"
 
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 
 namespace mivo {
@@ -21,11 +22,7 @@ public:
             return;
         }
         busy_ = true;
-        // A thread started now takes part from this call on.
-        while (workers_.size() + 1 < threads) {
-            const size_t id = workers_.size() + 1;
-            workers_.emplace_back([this, id, seen = generation_] { Loop(id, seen); });
-        }
+        AddWorkers(threads);
         job_ = &work;
         jobThreads_ = threads;
         pending_ = threads - 1;
@@ -39,9 +36,28 @@ public:
         busy_ = false;
     }
 
+    // Starts the threads for calls on `threads` threads, from a thread of
+    // its own: the caller goes on meanwhile.
+    void Start(size_t threads) {
+        std::thread([this, threads] {
+            const std::lock_guard lock(m_);
+            AddWorkers(threads);
+        }).detach();
+    }
+
 private:
+    // With m_ held. A thread started now takes part from the next call on.
+    void AddWorkers(size_t threads) {
+        while (workers_.size() + 1 < threads) {
+            const size_t id = workers_.size() + 1;
+            workers_.emplace_back([this, id, seen = generation_] { Loop(id, seen); });
+        }
+    }
+
     void Loop(size_t id, size_t seen) {
         inWorker = true;
+        // The allocator makes this thread's heap now, not in the first loop.
+        std::free(std::malloc(1));
         std::unique_lock lock(m_);
         for (;;) {
             wake_.wait(lock, [&] { return generation_ != seen; });
@@ -63,11 +79,17 @@ private:
     bool busy_ = false;
 };
 
+Pool& ThePool() {
+    static Pool* const pool = new Pool;  // never destroyed: its threads outlive main
+    return *pool;
+}
+
 }  // namespace
 
 void RunOnThreads(size_t threads, const std::function<void(size_t)>& work) {
-    static Pool* const pool = new Pool;  // never destroyed: its threads outlive main
-    pool->Run(threads, work);
+    ThePool().Run(threads, work);
 }
+
+void StartThreads(size_t threads) { ThePool().Start(threads); }
 
 }  // namespace mivo

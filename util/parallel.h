@@ -13,11 +13,21 @@
 
 namespace mivo {
 
+// The threads a loop runs on at most: `most`, or fewer where there are fewer cores.
+inline size_t ParallelThreads(size_t most = 8) {
+    return std::min(most, std::max<size_t>(1, std::thread::hardware_concurrency()));
+}
+
 // Calls work(t) for every t below `threads`: t = 0 on this thread, the others
 // on threads that are started once and then wait for the next call (starting
 // threads for each loop costs more than many a loop). Returns when every call
 // has. A call made while another runs (from inside work) runs every t here.
 void RunOnThreads(size_t threads, const std::function<void(size_t)>& work);
+
+// The threads that ParallelFor's loops will use, started now from a thread
+// of their own (starting them costs a while), so that the first loop finds
+// them ready.
+void StartThreads(size_t threads = ParallelThreads());
 
 }  // namespace mivo
 
@@ -27,8 +37,7 @@ void RunOnThreads(size_t threads, const std::function<void(size_t)>& work);
 // from f is thrown again here, after the other threads have stopped.
 template <class F>
 void ParallelFor(size_t n, F&& f, size_t least = 64, size_t most = 8) {
-    const size_t cores = std::max<size_t>(1, std::thread::hardware_concurrency());
-    const size_t threads = std::min({cores, most, std::max<size_t>(1, n / least)});
+    const size_t threads = std::min({mivo::ParallelThreads(most), std::max<size_t>(1, n / least)});
     if (threads <= 1) {
         for (size_t i = 0; i < n; ++i) f(i);
         return;
