@@ -215,6 +215,21 @@ TEST(TextFile, EncodesLinesWithCrLf) {
               "a\r\n\xE3\x81\x82\r\n");
     EXPECT_EQ(mivo::EncodeLines(V{u"a", u"あ"}, false), "a\r\n\x82\xA0\r\n");
     EXPECT_EQ(mivo::EncodeLines(V{}, true), "\xEF\xBB\xBF");
+    // Many lines are encoded in runs side by side: the same bytes, in order,
+    // around the runs' ends and with long and empty lines among them.
+    for (bool bom : {false, true})
+        for (size_t n : {4095, 4096, 4097, 70001}) {
+            V lines;
+            std::string expected = bom ? "\xEF\xBB\xBF" : "";
+            for (size_t k = 0; k < n; ++k) {
+                const std::u16string line = k % 7 == 0   ? u""
+                                            : k % 5 == 0 ? u"あ" + Utf8ToUtf16(std::to_string(k))
+                                                         : std::u16string(k % 300, u'x');
+                lines.push_back(line);
+                expected += mivo::EncodeLines(V{line}, bom).substr(bom ? 3 : 0);
+            }
+            EXPECT_EQ(mivo::EncodeLines(lines, bom), expected) << n << " " << bom;
+        }
 }
 
 TEST(TextFile, ReplacesContentThroughATemporaryFile) {

@@ -159,7 +159,7 @@ namespace {
 // in turn; stops early when the sink fails. Many lines are encoded side by
 // side, a few runs of them at a time, each run a piece of its own.
 constexpr size_t kPiece = 1 << 20;
-constexpr size_t kRunLines = 8192;
+constexpr size_t kRunLines = 2048;
 
 void EncodeRun(std::span<const std::u16string_view> lines, bool utf8Bom, std::string& out) {
     for (auto l : lines) {
@@ -176,7 +176,7 @@ bool EncodeLinesTo(std::span<const std::u16string_view> lines, bool utf8Bom,
                    const std::function<bool(std::string_view)>& sink) {
     if (lines.size() >= 2 * kRunLines) {
         if (utf8Bom && !sink("\xEF\xBB\xBF")) return false;
-        constexpr size_t kRunsAtOnce = 16;
+        constexpr size_t kRunsAtOnce = 32;
         std::vector<std::string> runs(kRunsAtOnce);
         for (size_t first = 0; first < lines.size(); first += kRunsAtOnce * kRunLines) {
             const size_t count =
