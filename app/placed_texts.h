@@ -15,8 +15,10 @@
 
 class PlacedTexts {
 public:
-    // `cell`: about the size of the usual box.
-    explicit PlacedTexts(double cell) : cell_(cell > 0 && std::isfinite(cell) ? cell : 1) {}
+    // `cell`: about the size of the usual box; `expected`: about how many
+    // boxes will be added, for room made at once.
+    explicit PlacedTexts(double cell, size_t expected = 0)
+        : cell_(cell > 0 && std::isfinite(cell) ? cell : 1), expected_(expected) {}
 
     bool Overlaps(const Box& b) const {
         auto meets = [&](int box) {
@@ -26,10 +28,9 @@ public:
         for (int t : unfiled_)
             if (meets(t)) return true;
         for (const auto& [number, level] : levels_) {
-            const double size = Size(number);
             bool hit = false;
             // A box far larger than the level's cells looks at every box there.
-            if (!ForCells(b, size, 64, [&](uint64_t key) {
+            if (!ForCells(b, level.inverse, 64, [&](uint64_t key) {
                     for (int e = level.cells.Head(key); !hit && e >= 0; e = filed_[size_t(e)].next)
                         hit = meets(filed_[size_t(e)].box);
                 })) {
@@ -47,7 +48,11 @@ public:
         const int box = int(boxes_.size());
         boxes_.push_back(b);
         Level& level = levels_[number];
-        const bool filed = ForCells(b, Size(number), 4, [&](uint64_t key) {
+        if (level.inverse == 0) {
+            level.inverse = 1 / Size(number);
+            level.cells.Reserve(2 * expected_);
+        }
+        const bool filed = ForCells(b, level.inverse, 4, [&](uint64_t key) {
             filed_.push_back({box, level.cells.Head(key)});
             level.cells.Set(key, int(filed_.size()) - 1);
         });
@@ -57,12 +62,14 @@ public:
 private:
     double Size(int level) const { return std::ldexp(cell_, 4 * level); }
 
-    // Calls f with the key of each cell of `size` that b covers; false (and
-    // no call) when they are more than `most` or too far out to count.
+    // Calls f with the key of each cell (1 / inverse wide) that b covers;
+    // false (and no call) when they are more than `most` or too far out to
+    // count. Any cells do that grow with the coordinates: two boxes that
+    // overlap share one.
     template <class F>
-    static bool ForCells(const Box& b, double size, double most, F&& f) {
-        const double x0 = std::floor(b.x0 / size), x1 = std::floor(b.x1 / size);
-        const double y0 = std::floor(b.y0 / size), y1 = std::floor(b.y1 / size);
+    static bool ForCells(const Box& b, double inverse, double most, F&& f) {
+        const double x0 = std::floor(b.x0 * inverse), x1 = std::floor(b.x1 * inverse);
+        const double y0 = std::floor(b.y0 * inverse), y1 = std::floor(b.y1 * inverse);
         const double far = 0x1p52;
         if (!(std::fabs(x0) < far && std::fabs(x1) < far && std::fabs(y0) < far &&
               std::fabs(y1) < far && (x1 - x0 + 1) * (y1 - y0 + 1) <= most))
@@ -74,6 +81,7 @@ private:
     }
 
     struct Level {
+        double inverse = 0;      // 1 / its cells' size
         ChainHeads cells;        // by cell: the latest of filed_ there
         std::vector<int> boxes;  // every box of the level
     };
@@ -82,6 +90,7 @@ private:
     };
 
     double cell_;
+    size_t expected_;
     std::vector<Box> boxes_;
     std::map<int, Level> levels_;
     std::vector<Filed> filed_;

@@ -83,7 +83,7 @@ std::vector<AreaLabel> AreaLabels(const TJGdata& jg, const std::vector<Measureme
     double cell = 1e-300;
     for (const Box& size : sizes) cell = std::max({cell, size.x1, size.y1});
     // The texts placed so far, in a grid as wide as the widest text.
-    PlacedTexts taken(cell);
+    PlacedTexts taken(cell, regions.size());
     auto overlaps = [&](const Box& b) { return taken.Overlaps(b); };
     for (size_t k = 0; k < regions.size(); ++k) {
         const Measurement& m = regions[k];

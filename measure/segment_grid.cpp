@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "util/parallel.h"
+
 namespace {
 
 // From the 1st to the 99th percentile of the values.
@@ -63,20 +65,28 @@ void SegmentGrid::Insert(int id, const T1paField& a, const T1paField& b) {
 }
 
 void SegmentGrid::InsertAll(std::span<const T1paField> ends) {
-    // Every (cell, segment) once, then filed by cell, each cell's in the
-    // order of the segments.
-    std::vector<std::pair<int, int>> filed;
-    filed.reserve(ends.size() * 2);
-    for (size_t k = 0; k + 1 < ends.size(); k += 2)
-        ForEachCell(ends[k], ends[k + 1], [&](size_t cell) {
-            filed.push_back({int(cell), int(k / 2)});
-        });
+    // Every (cell, segment) once, runs of segments side by side; then filed
+    // by cell, each cell's in the order of the segments.
+    constexpr size_t kRun = 256;
+    const size_t segments = ends.size() / 2, runs = (segments + kRun - 1) / kRun;
+    std::vector<std::vector<std::pair<int, int>>> filed(runs);
+    ParallelFor(
+        runs,
+        [&](size_t r) {
+            for (size_t k = r * kRun; k < std::min(segments, (r + 1) * kRun); ++k)
+                ForEachCell(ends[2 * k], ends[2 * k + 1], [&](size_t cell) {
+                    filed[r].push_back({int(cell), int(k)});
+                });
+        },
+        1);
     packedStart_.assign(cells_.size() + 1, 0);
-    for (const auto& f : filed) ++packedStart_[size_t(f.first) + 1];
+    for (const auto& run : filed)
+        for (const auto& f : run) ++packedStart_[size_t(f.first) + 1];
     for (size_t c = 0; c < cells_.size(); ++c) packedStart_[c + 1] += packedStart_[c];
-    packed_.resize(filed.size());
+    packed_.resize(size_t(packedStart_.back()));
     std::vector<int> fill(packedStart_.begin(), packedStart_.end() - 1);
-    for (const auto& [cell, id] : filed) packed_[size_t(fill[size_t(cell)]++)] = id;
+    for (const auto& run : filed)
+        for (const auto& [cell, id] : run) packed_[size_t(fill[size_t(cell)]++)] = id;
 }
 
 void SegmentGrid::InsertPoint(int id, const T1paField& p) {
