@@ -27,7 +27,8 @@ public:
         };
         for (int t : unfiled_)
             if (meets(t)) return true;
-        for (const auto& [number, level] : levels_) {
+        for (const auto& entry : levels_) {
+            const Level& level = entry.second;
             bool hit = false;
             // A box far larger than the level's cells looks at every box there.
             if (!ForCells(b, level.inverse, 64, [&](uint64_t key) {
