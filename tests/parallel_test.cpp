@@ -42,6 +42,20 @@ TEST(ParallelFor, AnExceptionComesBackAfterTheOthersStop) {
     EXPECT_EQ(Squares(300, 1)[299], 299u * 299u);  // and the threads still work
 }
 
+TEST(RunOnThreads, WhatAWorkerThrowsComesBackAndTheThreadsGoOn) {
+    for (size_t thrower : {0, 1, 3}) {
+        std::atomic<int> calls{0};
+        EXPECT_THROW(mivo::RunOnThreads(4,
+                                        [&](size_t t) {
+                                            ++calls;
+                                            if (t == thrower) throw std::runtime_error("t");
+                                        }),
+                     std::runtime_error);
+        EXPECT_EQ(calls.load(), 4);
+    }
+    EXPECT_EQ(Squares(300, 1)[299], 299u * 299u);
+}
+
 TEST(ParallelFor, InsideItselfAndFromTwoThreadsAtOnce) {
     std::vector<size_t> sums(64, 0);
     ParallelFor(

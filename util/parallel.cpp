@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <cstdlib>
+#include <exception>
 #include <mutex>
 
 namespace mivo {
@@ -27,13 +28,22 @@ public:
         jobThreads_ = threads;
         pending_ = threads - 1;
         ++generation_;
+        error_ = nullptr;
         lock.unlock();
         wake_.notify_all();
-        work(0);
+        std::exception_ptr mine;
+        try {
+            work(0);
+        } catch (...) {
+            mine = std::current_exception();
+        }
         lock.lock();
         done_.wait(lock, [&] { return pending_ == 0; });
         job_ = nullptr;
         busy_ = false;
+        if (!mine) mine = error_;
+        lock.unlock();
+        if (mine) std::rethrow_exception(mine);
     }
 
     // Starts the threads for calls on `threads` threads, from a thread of
@@ -65,8 +75,14 @@ private:
             if (id >= jobThreads_) continue;
             const std::function<void(size_t)>* job = job_;
             lock.unlock();
-            (*job)(id);
+            std::exception_ptr error;
+            try {
+                (*job)(id);
+            } catch (...) {
+                error = std::current_exception();
+            }
             lock.lock();
+            if (error && !error_) error_ = error;
             if (--pending_ == 0) done_.notify_one();
         }
     }
@@ -77,6 +93,7 @@ private:
     const std::function<void(size_t)>* job_ = nullptr;
     size_t jobThreads_ = 0, pending_ = 0, generation_ = 0;
     bool busy_ = false;
+    std::exception_ptr error_;  // the first a worker's call threw in this call
 };
 
 Pool& ThePool() {

@@ -21,7 +21,8 @@ inline size_t ParallelThreads(size_t most = 8) {
 // Calls work(t) for every t below `threads`: t = 0 on this thread, the others
 // on threads that are started once and then wait for the next call (starting
 // threads for each loop costs more than many a loop). Returns when every call
-// has. A call made while another runs (from inside work) runs every t here.
+// has, then throws again what one of them threw (this thread's first). A call
+// made while another runs (from inside work) runs every t here.
 void RunOnThreads(size_t threads, const std::function<void(size_t)>& work);
 
 // The threads that ParallelFor's loops will use, started now from a thread
