@@ -295,7 +295,6 @@ JoinedRing JoinArcs(const std::vector<T1paField>& ring, std::span<const ArcSegme
                     std::vector<char>& used, double s) {
     JoinedRing out;
     const size_t n = ring.empty() ? 0 : ring.size() - 1;
-    // Each edge's segment, turned to run with the ring.
     // The chords looked up by their ends, either way round; each segment
     // goes to one edge at most.
     using Key = std::array<double, 4>;
@@ -306,6 +305,7 @@ JoinedRing JoinArcs(const std::vector<T1paField>& ring, std::span<const ArcSegme
         chords.push_back({{seg.to.x, seg.to.y, seg.from.x, seg.from.y}, 2 * k + 1});
     }
     std::sort(chords.begin(), chords.end());
+    // Each edge's segment, turned to run with the ring.
     std::vector<std::optional<ArcSegment>> of(n);
     for (size_t i = 0; i < n; ++i) {
         const Key key{ring[i].x, ring[i].y, ring[i + 1].x, ring[i + 1].y};

@@ -308,6 +308,7 @@ std::vector<size_t> CrossedInwardArcs(std::span<const Edge> edges, std::span<con
                                     tol);
     }
     if (inward.empty() || lines.empty()) return {};
+    const size_t arcEnds = ends.size();
     for (const T2pField& l : lines) {
         T1paField p, q;
         p.x = l.x1, p.y = l.y1, q.x = l.x2, q.y = l.y2;
@@ -323,9 +324,8 @@ std::vector<size_t> CrossedInwardArcs(std::span<const Edge> edges, std::span<con
         tests.emplace_back(e.arc, e.from, to(inward[k]), tol);
     }
     std::vector<char> met(inward.size());
-    for (const T2pField& l : lines) {
-        T1paField p, q;
-        p.x = l.x1, p.y = l.y1, q.x = l.x2, q.y = l.y2;
+    for (size_t e = arcEnds; e + 1 < ends.size(); e += 2) {
+        const T1paField &p = ends[e], &q = ends[e + 1];
         grid.Query(p, q, [&](int k) {
             if (!met[size_t(k)] && tests[size_t(k)].Meets(p, q)) met[size_t(k)] = 1;
         });
