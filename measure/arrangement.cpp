@@ -167,17 +167,17 @@ class Arranger {
 public:
     Arranger(const std::vector<Curve>& curves, double join) : join_(join), points_(join) {
         points_.Reserve(2 * curves.size());  // their ends, and as many meeting points again
-        pieces_.reserve(curves.size());
-        for (const Curve& c : curves) {
-            Piece p;
+        pieces_.resize(curves.size());
+        ParallelFor(curves.size(), [&](size_t k) {
+            const Curve& c = curves[k];
+            Piece& p = pieces_[k];
             p.c = c;
             p.box = CurveBox(c);
             p.whole = c.curved && WholeEllipse(c.arc);
             p.length = c.curved
                            ? std::fabs(c.arc.dt) * std::max(std::fabs(c.arc.a), std::fabs(c.arc.b))
                            : std::hypot(c.b.x - c.a.x, c.b.y - c.a.y);
-            pieces_.push_back(std::move(p));
-        }
+        });
     }
 
     Enclosed Run() {
@@ -568,23 +568,38 @@ private:
 
     // Each piece cut at its splits; overlapping and repeated edges kept once.
     void BuildEdges() {
+        // Each piece's splits in order along it, side by side.
+        ParallelFor(
+            Runs(pieces_.size()),
+            [&](size_t run) {
+                for (size_t i = run * kRun; i < std::min(pieces_.size(), (run + 1) * kRun); ++i)
+                    SortSplits(pieces_[i].splits);
+            },
+            1);
+        size_t most = 0;  // edges, at most
+        for (const Piece& p : pieces_) most += p.splits.size() - 1;
+        edges_.reserve(most), sameBefore_.reserve(most);
+        between_.Reserve(most);
         for (int i = 0; i < int(pieces_.size()); ++i) {
-            auto& splits = pieces_[size_t(i)].splits;
-            // Stable: splits at one place keep the order they were found in.
-            // A few by insertion, which needs no buffer.
-            auto before = [](const Split& x, const Split& y) { return x.u < y.u; };
-            if (splits.size() <= 32) {
-                for (size_t k = 1; k < splits.size(); ++k)
-                    for (size_t m = k; m > 0 && before(splits[m], splits[m - 1]); --m)
-                        std::swap(splits[m], splits[m - 1]);
-            } else {
-                std::stable_sort(splits.begin(), splits.end(), before);
-            }
+            const auto& splits = pieces_[size_t(i)].splits;
             for (size_t k = 0; k + 1 < splits.size(); ++k) {
                 const Split &a = splits[k], &b = splits[k + 1];
                 if (a.point == b.point) continue;
                 AddEdge(i, a, b);
             }
+        }
+    }
+
+    // Stable: splits at one place keep the order they were found in. A few
+    // by insertion, which needs no buffer.
+    static void SortSplits(std::vector<Split>& splits) {
+        auto before = [](const Split& x, const Split& y) { return x.u < y.u; };
+        if (splits.size() <= 32) {
+            for (size_t k = 1; k < splits.size(); ++k)
+                for (size_t m = k; m > 0 && before(splits[m], splits[m - 1]); --m)
+                    std::swap(splits[m], splits[m - 1]);
+        } else {
+            std::stable_sort(splits.begin(), splits.end(), before);
         }
     }
 

@@ -15,7 +15,9 @@ namespace mivo {
 
 // The threads a loop runs on at most: `most`, or fewer where there are fewer cores.
 inline size_t ParallelThreads(size_t most = 8) {
-    return std::min(most, std::max<size_t>(1, std::thread::hardware_concurrency()));
+    // Asked once: the answer reads a system file each time.
+    static const size_t cores = std::max<size_t>(1, std::thread::hardware_concurrency());
+    return std::min(most, cores);
 }
 
 // Calls work(t) for every t below `threads`: t = 0 on this thread, the others
