@@ -737,7 +737,7 @@ Box HostTextBox(const TJGdata& jg, const DrawingScale& scale, std::u16string_vie
 void DrawAreaTable(TJGdata& jg, const TableSettings& t, std::span<const Measurement> regions,
                    const DrawingScale& scale, int col, int ltp, int wid,
                    std::span<const Box> drawn) {
-    if (t.kind < 1 || t.kind > 3) return;
+    if (!DrawsAreaTable(t)) return;
     std::vector<T3pField> tris;
     std::vector<T1paField> centroids;
     std::vector<ArcSegment> segments;

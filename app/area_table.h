@@ -166,6 +166,9 @@ double HostTextHeight(const TJGdata& jg, const DrawingScale& scale);
 Box HostTextBox(const TJGdata& jg, const DrawingScale& scale, std::u16string_view text,
                 const T1paField& at);
 
+// Whether the settings ask for a table at all (kinds 1 to 3).
+inline bool DrawsAreaTable(const TableSettings& t) { return t.kind >= 1 && t.kind <= 3; }
+
 // Draws the table after the figure's output: the height lines and numbers of
 // the triangles, or the vertex numbers, or the rectangle division's cuts and
 // symbols, and the segments' numbers; then the grid and its texts to the

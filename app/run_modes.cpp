@@ -54,6 +54,7 @@ std::u16string AreaText(const Measurement& m) { return FormatFixed(m.area, 4) + 
 struct AreaLabel {
     std::u16string text;  // AreaText
     T1paField at;         // where it stands
+    Box box;              // HostTextBox of the text there
 };
 
 // Where the regions' area texts stand, in turn: at the centroid where it lies
@@ -121,7 +122,8 @@ std::vector<AreaLabel> AreaLabels(const TJGdata& jg, const std::vector<Measureme
             at = corner(PoleOfInaccessibility(m.rings, HostTextHeight(jg, scale) / 8, clear).point);
         }
         labels[k].at = at;
-        taken.Add(box(at));
+        labels[k].box = box(at);
+        taken.Add(labels[k].box);
     }
     return labels;
 }
@@ -280,7 +282,7 @@ void DrawMeasurement(TJGdata& jg, const DrawSettings& st, const Measurement& mea
     DrawRegion(jg, st, m, drawOutline, place ? &label[0] : nullptr);
     T1paField at;
     at.x = m.cx, at.y = m.cy;
-    const Box text = HostTextBox(jg, scale, AreaText(m), place ? label[0].at : at);
+    const Box text = place ? label[0].box : HostTextBox(jg, scale, AreaText(m), at);
     DrawAreaTable(jg, st.table, m, scale, st.col2, st.ltp2, st.wid2, {&text, 1});
 }
 
@@ -295,12 +297,23 @@ void DrawRegions(TJGdata& jg, const DrawSettings& st, const std::vector<Measurem
             divided.size(), [&](size_t k) { DivideForLargeHeights(divided[k], scale); }, 1);
     }
     const std::vector<Measurement>& regions = LargeHeights(st) ? divided : measured;
+    // What the total and the checks read of each room, gathered side by side
+    // (each room's memory is another thread's), then summed in turn.
+    std::vector<double> areas(regions.size());
+    std::vector<Box> boxes(regions.size());
+    std::vector<char> overflow(regions.size());
+    ParallelFor(regions.size(), [&](size_t k) {
+        areas[k] = regions[k].area;
+        boxes[k] = RegionsBox({&regions[k], 1});
+        overflow[k] = MarksOverflow(st, regions[k]);
+    });
     double total = 0;
-    for (const auto& m : regions) {
-        if (MarksOverflow(st, m)) return jg.S_Comment(kTooLarge);
-        total += m.area;
+    Box box = kEmptyBox;
+    for (size_t k = 0; k < regions.size(); ++k) {
+        if (overflow[k]) return jg.S_Comment(kTooLarge);
+        total += areas[k];
+        box = Grown(box, boxes[k]);
     }
-    const Box box = RegionsBox(regions);
     if (!std::isfinite(total) || !std::isfinite(box.x0) || !std::isfinite(box.y1))
         return jg.S_Comment(kTooLarge);
     const std::vector<AreaLabel> labels = AreaLabels(jg, regions, scale);
@@ -334,8 +347,9 @@ void DrawRegions(TJGdata& jg, const DrawSettings& st, const std::vector<Measurem
     totalAt.x = box.x0, totalAt.y = box.y1 + 2 * HostTextHeight(jg, scale);
     const std::u16string totalText = u"合計 " + FormatFixed(total, 4) + u"mm^u2";
     jg.S_Text(0, totalAt.x, totalAt.y, 1.0, 0.0, totalText);
+    if (!DrawsAreaTable(st.table)) return;
     std::vector<Box> texts = {HostTextBox(jg, scale, totalText, totalAt)};
-    for (const auto& l : labels) texts.push_back(HostTextBox(jg, scale, l.text, l.at));
+    for (const auto& l : labels) texts.push_back(l.box);
     DrawAreaTable(jg, st.table, regions, scale, st.col2, st.ltp2, st.wid2, texts);
 }
 
@@ -764,12 +778,13 @@ void MeasureEveryFigure(TJGdata& jg, const DrawSettings& st, const DrawingScale&
     return DrawRegions(jg, st, r.regions, scale);
 }
 
-// The rooms of a plan hold many small blocks, each from the thread that
-// measured it: freed one by one they cost more than drawing them (4 ms for
-// 10,000 rooms). Kept until the next plan is measured in this process, they
-// go with the process when the run ends.
-void KeepForNow(std::vector<Measurement>&& rooms) {
-    static auto* const kept = new std::vector<Measurement>;
+// The rooms of a plan (the regions found, their measurements) hold many
+// small blocks, each from the thread that made it: freed one by one they cost
+// more than drawing them (4 ms for 10,000 rooms). Kept until the next plan is
+// measured in this process, they go with the process when the run ends.
+template <class T>
+void KeepForNow(T&& rooms) {
+    static auto* const kept = new std::decay_t<T>;
     *kept = std::move(rooms);
 }
 
@@ -793,8 +808,7 @@ void MeasureEveryArea(TJGdata& jg, const DrawSettings& st, const DrawingScale& s
     ParallelFor(e.regions.size(), [&](size_t k) {
         measured[k] = MeasureRegion(e.regions[k], scale, sel.join, st.chk3);
     });
-    // Drawing reuses the regions' memory instead of touching fresh memory.
-    e = {};
+    KeepForNow(std::move(e));
     for (const Measurement& m : measured)
         if (Refused(jg, m.fault)) return;
     if (measured.size() == 1) return DrawMeasurement(jg, st, measured[0], scale, false, true);
