@@ -5,6 +5,8 @@
 #include <exception>
 #include <mutex>
 
+#include "util/platform.h"
+
 namespace mivo {
 
 namespace {
@@ -68,8 +70,18 @@ private:
         inWorker = true;
         // The allocator makes this thread's heap now, not in the first loop.
         std::free(std::malloc(1));
+        size_t warmed = 0;
         std::unique_lock lock(m_);
         for (;;) {
+            // Fresh memory costs more than much of the work done in it: while
+            // there is nothing to do, the first pages of this thread's heap
+            // are touched, a little at a time, so that no call waits long.
+            while (warmed < kWarm && generation_ == seen) {
+                lock.unlock();
+                WarmThreadHeap(kWarm, warmed, kWarmStep);
+                warmed += kWarmStep;
+                lock.lock();
+            }
             wake_.wait(lock, [&] { return generation_ != seen; });
             seen = generation_;
             if (id >= jobThreads_) continue;
@@ -86,6 +98,8 @@ private:
             if (--pending_ == 0) done_.notify_one();
         }
     }
+
+    static constexpr size_t kWarm = size_t(1) << 20, kWarmStep = size_t(128) << 10;
 
     std::mutex m_;
     std::condition_variable wake_, done_;

@@ -162,6 +162,11 @@ std::vector<std::string> CurrentEnvironment();
 // Where the allocator already keeps freed memory, Windows, it does nothing.
 void KeepFreedMemory();
 
+// Touches the pages [from, from + bytes) of the first `heap` bytes that this
+// thread's next allocations will use, so that they are not fresh when used
+// (POSIX, where each thread has a heap of its own). Nothing on Windows.
+void WarmThreadHeap(std::size_t heap, std::size_t from, std::size_t bytes);
+
 // Memory for large arrays. Big blocks come straight from the system (POSIX
 // asks for huge pages, which makes filling them several times faster where
 // page faults are costly); small ones from the heap. The size must be passed

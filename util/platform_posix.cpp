@@ -583,6 +583,20 @@ void KeepFreedMemory() {
 #endif
 }
 
+void WarmThreadHeap(std::size_t heap, std::size_t from, std::size_t bytes) {
+#ifdef __GLIBC__
+    // A block from the top of the thread's heap, its pages written, goes back
+    // to the top when freed (the heap is not trimmed), where the next
+    // allocations come from.
+    auto* block = static_cast<volatile char*>(std::malloc(heap));
+    if (!block) return;
+    for (std::size_t k = from; k < from + bytes && k < heap; k += 4096) block[k] = 0;
+    std::free(const_cast<char*>(block));
+#else
+    (void)heap, (void)from, (void)bytes;
+#endif
+}
+
 void* AllocateBlock(std::size_t bytes) {
     if (bytes < kLargeBlock) {
         void* p = std::malloc(bytes ? bytes : 1);
