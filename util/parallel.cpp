@@ -52,8 +52,21 @@ public:
     // its own: the caller goes on meanwhile.
     void Start(size_t threads) {
         std::thread([this, threads] {
-            const std::lock_guard lock(m_);
-            AddWorkers(threads);
+            size_t start;
+            {
+                const std::lock_guard lock(m_);
+                AddWorkers(threads);
+                start = generation_;
+            }
+            // Then the main heap's next memory, until the first call: faulted
+            // in beside a call it slows the call more than it gains.
+            for (size_t from = 0; from < kMainWarm; from += kMainWarmStep) {
+                {
+                    const std::lock_guard lock(m_);
+                    if (busy_ || generation_ != start) break;
+                }
+                WarmMainHeap(from, kMainWarmStep);
+            }
         }).detach();
     }
 
@@ -100,6 +113,7 @@ private:
     }
 
     static constexpr size_t kWarm = size_t(1) << 20, kWarmStep = size_t(128) << 10;
+    static constexpr size_t kMainWarm = size_t(8) << 20, kMainWarmStep = size_t(2) << 20;
 
     std::mutex m_;
     std::condition_variable wake_, done_;

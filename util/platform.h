@@ -162,6 +162,11 @@ std::vector<std::string> CurrentEnvironment();
 // Where the allocator already keeps freed memory, Windows, it does nothing.
 void KeepFreedMemory();
 
+// Faults in the bytes [from, from + bytes) of the main heap's reserve that
+// KeepFreedMemory made, past its first huge page (POSIX), from any thread:
+// the main thread then finds them ready. Nothing on Windows.
+void WarmMainHeap(std::size_t from, std::size_t bytes);
+
 // Touches the pages [from, from + bytes) of the first `heap` bytes that this
 // thread's next allocations will use, so that they are not fresh when used
 // (POSIX, where each thread has a heap of its own). Nothing on Windows.

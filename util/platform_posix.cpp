@@ -533,6 +533,7 @@ namespace {
 constexpr std::size_t kLargeBlock = std::size_t(4) << 20;
 constexpr std::size_t kHugePage = std::size_t(2) << 20;
 void* heapFiller = nullptr;
+std::uintptr_t reserveFrom = 0, reserveEnd = 0;  // the heap's reserve of huge pages
 std::size_t RoundToHugePage(std::size_t bytes) {
     return (bytes + kHugePage - 1) / kHugePage * kHugePage;
 }
@@ -580,6 +581,19 @@ void KeepFreedMemory() {
 #ifdef MADV_HUGEPAGE
     ::madvise(reinterpret_cast<void*>(from), after - from, MADV_HUGEPAGE);
 #endif
+    reserveFrom = from, reserveEnd = after;
+#endif
+}
+
+void WarmMainHeap(std::size_t from, std::size_t bytes) {
+#if defined(__GLIBC__) && defined(MADV_POPULATE_WRITE)
+    // Past the first huge page, which the main thread is already using. A
+    // kernel without the advice says so, and nothing happens.
+    const std::uintptr_t start = reserveFrom + kHugePage + from;
+    if (reserveEnd < start + bytes || start < reserveFrom) return;
+    ::madvise(reinterpret_cast<void*>(start), bytes, MADV_POPULATE_WRITE);
+#else
+    (void)from, (void)bytes;
 #endif
 }
 

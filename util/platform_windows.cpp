@@ -405,6 +405,8 @@ void GuardAgainstInterruption() {}
 
 void KeepFreedMemory() {}
 
+void WarmMainHeap(std::size_t, std::size_t) {}
+
 void WarmThreadHeap(std::size_t, std::size_t, std::size_t) {}
 
 // ---- Processes -------------------------------------------------------------------
