@@ -509,13 +509,10 @@ private:
 
     // Every arc with every piece whose box comes near its own.
     bool MeetArcs() {
+        if (std::none_of(pieces_.begin(), pieces_.end(), [](const Piece& p) { return p.c.curved; }))
+            return true;
         std::vector<Box> boxes(pieces_.size());
-        bool any = false;
-        for (size_t k = 0; k < pieces_.size(); ++k) {
-            boxes[k] = CurveBox(pieces_[k].c);
-            any = any || pieces_[k].c.curved;
-        }
-        if (!any) return true;
+        for (size_t k = 0; k < pieces_.size(); ++k) boxes[k] = pieces_[k].box;
         BoxIndex index(boxes, 2 * join_);
         for (int k = 0; k < int(pieces_.size()); ++k) {
             if (!pieces_[size_t(k)].c.curved) continue;
