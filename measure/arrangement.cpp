@@ -168,7 +168,7 @@ public:
     Arranger(const std::vector<Curve>& curves, double join) : join_(join), points_(join) {
         points_.Reserve(2 * curves.size());  // their ends, and as many meeting points again
         pieces_.resize(curves.size());
-        ParallelFor(curves.size(), [&](size_t k) {
+        for (size_t k = 0; k < curves.size(); ++k) {
             const Curve& c = curves[k];
             Piece& p = pieces_[k];
             p.c = c;
@@ -177,7 +177,7 @@ public:
             p.length = c.curved
                            ? std::fabs(c.arc.dt) * std::max(std::fabs(c.arc.a), std::fabs(c.arc.b))
                            : std::hypot(c.b.x - c.a.x, c.b.y - c.a.y);
-        });
+        }
     }
 
     Enclosed Run() {
