@@ -14,7 +14,7 @@
 namespace mivo {
 
 // The threads a loop runs on at most: `most`, or fewer where there are fewer cores.
-inline size_t ParallelThreads(size_t most = 8) {
+inline size_t ParallelThreads(size_t most = 12) {
     // Asked once: the answer reads a system file each time.
     static const size_t cores = std::max<size_t>(1, std::thread::hardware_concurrency());
     return std::min(most, cores);
@@ -40,7 +40,7 @@ void StartThreads(size_t threads = ParallelThreads());
 // thread run here on this one only: handing them out costs more. An exception
 // from f is thrown again here, after the other threads have stopped.
 template <class F>
-void ParallelFor(size_t n, F&& f, size_t least = 64, size_t most = 8) {
+void ParallelFor(size_t n, F&& f, size_t least = 64, size_t most = 12) {
     const size_t threads = std::min({mivo::ParallelThreads(most), std::max<size_t>(1, n / least)});
     if (threads <= 1) {
         for (size_t i = 0; i < n; ++i) f(i);
