@@ -1,8 +1,10 @@
 #include "util/textfile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "util/parallel.h"
@@ -190,17 +192,45 @@ bool EncodeLinesTo(std::span<const std::u16string_view> lines, bool utf8Bom,
                     bytes += l.size() + 2;
                 runs[r].reserve(bytes);
             }
-            ParallelFor(
-                count,
-                [&](size_t r) {
-                    const size_t from = first + r * kRunLines;
-                    runs[r].clear();
-                    EncodeRun(lines.subspan(from, std::min(kRunLines, lines.size() - from)),
-                              utf8Bom, runs[r]);
-                },
-                1);
-            for (size_t r = 0; r < count; ++r)
-                if (!sink(runs[r])) return false;
+            // The runs are encoded side by side, and this thread hands each
+            // to the sink as soon as it is ready (encoding others itself while
+            // its next is not), so that writing goes on beside encoding.
+            std::vector<std::atomic<bool>> done(count);
+            std::atomic<size_t> next{0};
+            std::atomic<bool> stop{false};
+            bool written = true;
+            auto encode = [&](size_t r) {
+                const size_t from = first + r * kRunLines;
+                runs[r].clear();
+                EncodeRun(lines.subspan(from, std::min(kRunLines, lines.size() - from)), utf8Bom,
+                          runs[r]);
+                done[r].store(true, std::memory_order_release);
+            };
+            RunOnThreads(std::min(ParallelThreads(), count), [&](size_t t) {
+                try {
+                    if (t != 0) {
+                        for (size_t r; !stop && (r = next++) < count;) encode(r);
+                        return;
+                    }
+                    for (size_t r = 0; r < count && written; ++r) {
+                        while (!done[r].load(std::memory_order_acquire)) {
+                            if (stop) return;  // another thread failed
+                            const size_t mine = next++;
+                            if (mine < count) {
+                                encode(mine);
+                            } else {
+                                std::this_thread::yield();
+                            }
+                        }
+                        written = sink(runs[r]);
+                    }
+                    if (!written) stop = true;
+                } catch (...) {
+                    stop = true;
+                    throw;
+                }
+            });
+            if (!written) return false;
         }
         return true;
     }
