@@ -351,22 +351,19 @@ private:
         std::vector<std::vector<Met>> found(Runs(n));
         for (auto& run : found) run.reserve(4 * kRun);  // this thread's memory, not a new one's
         std::atomic<size_t> count{0};
-        ParallelFor(
-            Runs(n),
-            [&](size_t run) {
-                SegmentGrid::Visits visits;
-                for (size_t k = run * kRun; k < std::min(n, (run + 1) * kRun); ++k) {
-                    if (count > kMostMeetingPoints) return;
-                    const size_t before = found[run].size();
-                    const Curve& c = pieces_[size_t(straight[k])].c;
-                    grid.Query(c.a, c.b, visits, [&](int other) {
-                        if (size_t(other) > k)
-                            StraightMeetings(straight[k], straight[size_t(other)], found[run]);
-                    });
-                    count += found[run].size() - before;
-                }
-            },
-            1);
+        ParallelForRuns(n, kRun, [&](size_t run, size_t begin, size_t end) {
+            SegmentGrid::Visits visits;
+            for (size_t k = begin; k < end; ++k) {
+                if (count > kMostMeetingPoints) return;
+                const size_t before = found[run].size();
+                const Curve& c = pieces_[size_t(straight[k])].c;
+                grid.Query(c.a, c.b, visits, [&](int other) {
+                    if (size_t(other) > k)
+                        StraightMeetings(straight[k], straight[size_t(other)], found[run]);
+                });
+                count += found[run].size() - before;
+            }
+        });
         if (count > kMostMeetingPoints) return false;
         for (const auto& run : found)
             if (!File(run)) return false;
@@ -566,13 +563,9 @@ private:
     // Each piece cut at its splits; overlapping and repeated edges kept once.
     void BuildEdges() {
         // Each piece's splits in order along it, side by side.
-        ParallelFor(
-            Runs(pieces_.size()),
-            [&](size_t run) {
-                for (size_t i = run * kRun; i < std::min(pieces_.size(), (run + 1) * kRun); ++i)
-                    SortSplits(pieces_[i].splits);
-            },
-            1);
+        ParallelForRuns(pieces_.size(), kRun, [&](size_t, size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i) SortSplits(pieces_[i].splits);
+        });
         size_t most = 0;  // edges, at most
         for (const Piece& p : pieces_) most += p.splits.size() - 1;
         edges_.reserve(most), sameBefore_.reserve(most);
@@ -740,33 +733,30 @@ private:
         position_.assign(2 * edges_.size(), -1);
         leaving_.resize(2 * edges_.size());
         // Each point's list on its own: runs of points side by side.
-        ParallelFor(
-            Runs(points_.size()),
-            [&](size_t run) {
-                std::vector<std::pair<double, int>> keyed;
-                for (size_t v = run * kRun; v < std::min(points_.size(), (run + 1) * kRun); ++v) {
-                    const std::span<int> list(around_.data() + aroundStart_[v],
-                                              size_t(aroundStart_[v + 1] - aroundStart_[v]));
-                    // A coarse order by angle first, then the exact tests among
-                    // neighbours: an insertion sort, which never leaves the list.
-                    keyed.clear();
-                    for (int h : list) {
-                        Tangent& t = leaving_[size_t(h)];
-                        Leaving(h, t.x, t.y, t.k);
-                        const double x = t.x, y = t.y;
-                        double a = std::fabs(y) <= 1e-12 && x > 0 ? 0 : std::atan2(y, x);
-                        if (a < 0) a += kTwoPi;
-                        keyed.push_back({a, h});
-                    }
-                    std::sort(keyed.begin(), keyed.end());
-                    for (size_t k = 0; k < keyed.size(); ++k) list[k] = keyed[k].second;
-                    for (size_t k = 1; k < list.size(); ++k)
-                        for (size_t m = k; m > 0 && Before(list[m], list[m - 1]); --m)
-                            std::swap(list[m], list[m - 1]);
-                    for (size_t k = 0; k < list.size(); ++k) position_[size_t(list[k])] = int(k);
+        ParallelForRuns(points_.size(), kRun, [&](size_t, size_t begin, size_t end) {
+            std::vector<std::pair<double, int>> keyed;
+            for (size_t v = begin; v < end; ++v) {
+                const std::span<int> list(around_.data() + aroundStart_[v],
+                                          size_t(aroundStart_[v + 1] - aroundStart_[v]));
+                // A coarse order by angle first, then the exact tests among
+                // neighbours: an insertion sort, which never leaves the list.
+                keyed.clear();
+                for (int h : list) {
+                    Tangent& t = leaving_[size_t(h)];
+                    Leaving(h, t.x, t.y, t.k);
+                    const double x = t.x, y = t.y;
+                    double a = std::fabs(y) <= 1e-12 && x > 0 ? 0 : std::atan2(y, x);
+                    if (a < 0) a += kTwoPi;
+                    keyed.push_back({a, h});
                 }
-            },
-            1);
+                std::sort(keyed.begin(), keyed.end());
+                for (size_t k = 0; k < keyed.size(); ++k) list[k] = keyed[k].second;
+                for (size_t k = 1; k < list.size(); ++k)
+                    for (size_t m = k; m > 0 && Before(list[m], list[m - 1]); --m)
+                        std::swap(list[m], list[m - 1]);
+                for (size_t k = 0; k < list.size(); ++k) position_[size_t(list[k])] = int(k);
+            }
+        });
     }
 
     // The half-edge after h around the face on h's left.
@@ -846,13 +836,9 @@ private:
             f.end = int(halves_.size());
             faces_.push_back(f);
         }
-        ParallelFor(
-            Runs(faces_.size()),
-            [&](size_t run) {
-                for (size_t k = run * kRun; k < std::min(faces_.size(), (run + 1) * kRun); ++k)
-                    Measure(faces_[k]);
-            },
-            1);
+        ParallelForRuns(faces_.size(), kRun, [&](size_t, size_t begin, size_t end) {
+            for (size_t k = begin; k < end; ++k) Measure(faces_[k]);
+        });
         // The faces of each connected group of edges.
         std::vector<int> parent(points_.size());
         std::iota(parent.begin(), parent.end(), 0);
@@ -911,31 +897,28 @@ private:
         std::vector<std::vector<int>> pieces(bounded.size());
         std::vector<Box> order(bounded.size());
         // Each region on its own: runs of them side by side.
-        ParallelFor(
-            Runs(bounded.size()),
-            [&](size_t run) {
-                std::vector<Edge> buffer;
-                for (size_t i = run * kRun; i < std::min(bounded.size(), (run + 1) * kRun); ++i) {
-                    const int f = bounded[i];
-                    Region& r = regions[i];
-                    r.outer = ToBoundary(Ring(faces_[size_t(f)], buffer));
-                    std::vector<int>& on = pieces[i];
-                    on.reserve(Halves(faces_[size_t(f)]).size());
-                    auto add = [&](int h) {
-                        on.push_back(edges_[size_t(h / 2)].piece);
-                        for (int p : aliasesOf_[size_t(h / 2)]) on.push_back(p);
-                    };
-                    for (int h : Halves(faces_[size_t(f)])) add(h);
-                    for (int k : holes[size_t(f)]) {
-                        r.holes.push_back(ToBoundary(Ring(faces_[size_t(k)], buffer)));
-                        for (int h : Halves(faces_[size_t(k)])) add(h);
-                    }
-                    std::sort(on.begin(), on.end());
-                    on.erase(std::unique(on.begin(), on.end()), on.end());
-                    order[i] = faces_[size_t(f)].box;
+        ParallelForRuns(bounded.size(), kRun, [&](size_t, size_t begin, size_t end) {
+            std::vector<Edge> buffer;
+            for (size_t i = begin; i < end; ++i) {
+                const int f = bounded[i];
+                Region& r = regions[i];
+                r.outer = ToBoundary(Ring(faces_[size_t(f)], buffer));
+                std::vector<int>& on = pieces[i];
+                on.reserve(Halves(faces_[size_t(f)]).size());
+                auto add = [&](int h) {
+                    on.push_back(edges_[size_t(h / 2)].piece);
+                    for (int p : aliasesOf_[size_t(h / 2)]) on.push_back(p);
+                };
+                for (int h : Halves(faces_[size_t(f)])) add(h);
+                for (int k : holes[size_t(f)]) {
+                    r.holes.push_back(ToBoundary(Ring(faces_[size_t(k)], buffer)));
+                    for (int h : Halves(faces_[size_t(k)])) add(h);
                 }
-            },
-            1);
+                std::sort(on.begin(), on.end());
+                on.erase(std::unique(on.begin(), on.end()), on.end());
+                order[i] = faces_[size_t(f)].box;
+            }
+        });
         std::vector<size_t> idx(regions.size());
         std::iota(idx.begin(), idx.end(), 0);
         std::stable_sort(idx.begin(), idx.end(), [&](size_t a, size_t b) {

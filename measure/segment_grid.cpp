@@ -70,15 +70,12 @@ void SegmentGrid::InsertAll(std::span<const T1paField> ends) {
     constexpr size_t kRun = 256;
     const size_t segments = ends.size() / 2, runs = (segments + kRun - 1) / kRun;
     std::vector<std::vector<std::pair<int, int>>> filed(runs);
-    ParallelFor(
-        runs,
-        [&](size_t r) {
-            for (size_t k = r * kRun; k < std::min(segments, (r + 1) * kRun); ++k)
-                ForEachCell(ends[2 * k], ends[2 * k + 1], [&](size_t cell) {
-                    filed[r].push_back({int(cell), int(k)});
-                });
-        },
-        1);
+    ParallelForRuns(segments, kRun, [&](size_t r, size_t begin, size_t end) {
+        for (size_t k = begin; k < end; ++k)
+            ForEachCell(ends[2 * k], ends[2 * k + 1], [&](size_t cell) {
+                filed[r].push_back({int(cell), int(k)});
+            });
+    });
     packedStart_.assign(cells_.size() + 1, 0);
     for (const auto& run : filed)
         for (const auto& f : run) ++packedStart_[size_t(f.first) + 1];

@@ -64,3 +64,12 @@ void ParallelFor(size_t n, F&& f, size_t least = 64, size_t most = 12) {
     for (const auto& e : errors)
         if (e) std::rethrow_exception(e);
 }
+
+// Calls f(run, begin, end) for the runs [begin, end) of `size` indexes that
+// cover 0..n, side by side: for loops that keep some state for each run (a
+// buffer, a list of what the run found).
+template <class F>
+void ParallelForRuns(size_t n, size_t size, F&& f) {
+    ParallelFor((n + size - 1) / size,
+                [&](size_t run) { f(run, run * size, std::min(n, (run + 1) * size)); }, 1);
+}

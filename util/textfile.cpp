@@ -183,13 +183,15 @@ bool EncodeLinesTo(std::span<const std::u16string_view> lines, bool utf8Bom,
         for (size_t first = 0; first < lines.size(); first += kRunsAtOnce * kRunLines) {
             const size_t count =
                 std::min(kRunsAtOnce, (lines.size() - first + kRunLines - 1) / kRunLines);
+            auto runLines = [&](size_t r) {
+                const size_t from = first + r * kRunLines;
+                return lines.subspan(from, std::min(kRunLines, lines.size() - from));
+            };
             // Room made here, from this thread's memory: in the usual ASCII
             // lines one byte a character, so the runs need no more.
             for (size_t r = 0; r < count; ++r) {
-                const size_t from = first + r * kRunLines;
                 size_t bytes = 0;
-                for (auto l : lines.subspan(from, std::min(kRunLines, lines.size() - from)))
-                    bytes += l.size() + 2;
+                for (auto l : runLines(r)) bytes += l.size() + 2;
                 runs[r].reserve(bytes);
             }
             // The runs are encoded side by side, and this thread hands each
@@ -200,10 +202,8 @@ bool EncodeLinesTo(std::span<const std::u16string_view> lines, bool utf8Bom,
             std::atomic<bool> stop{false};
             bool written = true;
             auto encode = [&](size_t r) {
-                const size_t from = first + r * kRunLines;
                 runs[r].clear();
-                EncodeRun(lines.subspan(from, std::min(kRunLines, lines.size() - from)), utf8Bom,
-                          runs[r]);
+                EncodeRun(runLines(r), utf8Bom, runs[r]);
                 done[r].store(true, std::memory_order_release);
             };
             RunOnThreads(std::min(ParallelThreads(), count), [&](size_t t) {
