@@ -333,7 +333,7 @@ private:
     void ReadLines(mivo::LineReader& reader);
     void ReadTempLine(std::u16string_view line, mivo::LineTokens& tokens);
     void ReadSolid(const std::vector<std::u16string>& t, int n);
-    void ReadLineRecord(const std::vector<std::u16string>& t);
+    void ReadLineRecord(double x1, double y1, double x2, double y2);
     void EndEntity();
     int MapColCode(int col) const;
     int MapLtpCode(int ltp) const;

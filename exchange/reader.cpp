@@ -30,6 +30,35 @@ bool Same(Pt a, Pt b) {
     return std::fabs(a.x - b.x) <= kSolidTol && std::fabs(a.y - b.y) <= kSolidTol;
 }
 
+// The tokens of a line made of nothing but digits, signs, points, blanks and
+// tabs, cut as LineTokens::Split cuts them (a blank at the end leaves an
+// empty last token), and their count; -1 for any other line or for more than
+// four tokens.
+int PlainTokens(std::u16string_view line, std::u16string_view (&t)[4]) {
+    auto blank = [](char16_t u) { return u == u' ' || u == u'\t'; };
+    auto plain = [](char16_t u) {
+        return (u >= u'0' && u <= u'9') || u == u'.' || u == u'-' || u == u'+';
+    };
+    const size_t len = line.size();
+    int n = 0;  // tokens ended by a blank
+    for (size_t k = 0; k < len;) {
+        if (blank(line[k])) {
+            ++k;
+            continue;
+        }
+        size_t e = k;
+        while (e < len && plain(line[e])) ++e;
+        if (e < len && !blank(line[e])) return -1;
+        if (n == 4) return -1;
+        t[n++] = line.substr(k, e - k);
+        if (e == len) return n;
+        k = e;
+    }
+    if (n == 4) return -1;
+    t[n] = {};
+    return n + 1;
+}
+
 }  // namespace
 
 namespace mivo {
@@ -146,6 +175,11 @@ void TJGdata::FillTextStyle(TJwwEntText& t) const {
 
 void TJGdata::ReadTempLine(std::u16string_view line, mivo::LineTokens& tokens) {
     if (line.empty()) return;
+    // Most lines of a plan are four numbers: read without the token table.
+    std::u16string_view plain[4];
+    if (PlainTokens(line, plain) == 4)
+        return ReadLineRecord(TextToFloat(plain[0]), TextToFloat(plain[1]), TextToFloat(plain[2]),
+                              TextToFloat(plain[3]));
     const int n = tokens.Split(line);
     const auto& t = tokens.tokens();
     const std::u16string& t0 = t[0];
@@ -172,7 +206,7 @@ void TJGdata::ReadTempLine(std::u16string_view line, mivo::LineTokens& tokens) {
     if (TextPos(u"file=", t0) >= 0) {
         ZumenFile = TextFrom(t0, 5);
     } else if (!keyword) {
-        if (n == 4) ReadLineRecord(t);
+        if (n == 4) ReadLineRecord(f(0), f(1), f(2), f(3));
     } else if (t0 == u"hk" && n >= 2) {
         Jikukaku = f(1);
     } else if (t0 == u"hs" && n >= 17) {
@@ -349,13 +383,12 @@ void TJGdata::ReadTempLine(std::u16string_view line, mivo::LineTokens& tokens) {
         e.ri = f(8);
         EndEntity();
     } else if (n == 4) {
-        ReadLineRecord(t);
+        ReadLineRecord(f(0), f(1), f(2), f(3));
     }
 }
 
 // Four numbers: a line, or the measuring line of a dimension being read.
-void TJGdata::ReadLineRecord(const std::vector<std::u16string>& t) {
-    auto f = [&](int k) { return TextToFloat(t[size_t(k)]); };
+void TJGdata::ReadLineRecord(double x1, double y1, double x2, double y2) {
     TJwwEntLine* l;
     if (w_.DimFl) {
         l = &EntSunLine;
@@ -364,7 +397,7 @@ void TJGdata::ReadLineRecord(const std::vector<std::u16string>& t) {
         l = &NewEntity(kEntLine, EntLine, EntLineN);
     }
     l->CrvNo = (!w_.DimFl && w_.CrvFl) ? w_.CrvNo : 0;
-    l->x1 = f(0), l->y1 = f(1), l->x2 = f(2), l->y2 = f(3);
+    l->x1 = x1, l->y1 = y1, l->x2 = x2, l->y2 = y2;
     w_.Attr = 0;
     w_.IPNo = 0;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "exchange/JwwGaibu.h"
 #include "tests/test_util.h"
 #include "util/text.h"
@@ -127,6 +129,46 @@ TEST(Reader, TokenizerRules) {
     ReadLines(jg, {u"ch 0 0 1 0 𝄞ｱ", u"\t \t", u""});
     EXPECT_EQ(jg.EntText[3].st, u"𝄞ｱ");
     EXPECT_EQ(jg.EntN, 6);
+}
+
+// Lines of plain numbers take a shorter way than other records: each must
+// read as the same line with a control character in it, which the tokenizer
+// drops and which sends it the long way.
+TEST(Reader, PlainNumberLinesReadAsTokenized) {
+    const std::u16string lines[] = {
+        u"1 2 3 4",
+        u" -1.5\t+2. .25  3000000",
+        u"1 2 3 4 ",
+        u"1 2 3 ",
+        u"1 2 3",
+        u"1 2 3 4 5",
+        u"1-2 3 4 5",
+        u"- + . 4",
+        u"007 0.10 1e3 4",
+        u"12345678901234567890 0.1000000000000000055511151231257827 -0 4",
+        u"   ",
+        u"\t1\t\t2\t3\t4\t"};
+    for (const auto& line : lines) {
+        TJGdata fast, tokenized;
+        ReadLines(fast, {line});
+        ReadLines(tokenized, {line + u"\x01"});
+        SCOPED_TRACE(U8(line));
+        ASSERT_EQ(fast.EntLineN, tokenized.EntLineN);
+        ASSERT_EQ(fast.EntN, tokenized.EntN);
+        for (int k = 0; k < fast.EntLineN; ++k) {
+            const auto &a = fast.EntLine[size_t(k)], &b = tokenized.EntLine[size_t(k)];
+            EXPECT_EQ(std::signbit(a.x1), std::signbit(b.x1));
+            EXPECT_EQ(a.x1, b.x1);
+            EXPECT_EQ(a.y1, b.y1);
+            EXPECT_EQ(a.x2, b.x2);
+            EXPECT_EQ(a.y2, b.y2);
+        }
+    }
+    TJGdata jg;
+    ReadLines(jg, {u"1 2 3 4", u"1 2 3 ", u"1 2 3 4 "});
+    ASSERT_EQ(jg.EntLineN, 2);  // a blank at the end opens a token: "1 2 3 " is four
+    EXPECT_EQ(jg.EntLine[1].x2, 3.0);
+    EXPECT_EQ(jg.EntLine[1].y2, 0.0);
 }
 
 TEST(Reader, HeaderRecords) {

@@ -59,8 +59,7 @@ void DecodeCp932(std::string_view in, std::u16string& out) {
     for (size_t i = 0; i < n;) {
         unsigned char b = s[i];
         if (b < 0x80) {
-            out += char16_t(b);
-            ++i;
+            i = AppendAsciiRun(in, i, out);
             continue;
         }
         int row = LeadRow(b);
@@ -162,7 +161,7 @@ void DecodeAnsi(std::string_view in, std::u16string& out) {
     size_t n = in.size(), i = 0;
     while (i < n) {
         if (s[i] < 0x80) {
-            out += char16_t(s[i++]);
+            i = AppendAsciiRun(in, i, out);
             continue;
         }
         // A run of non-ASCII bytes (with their ASCII trail bytes) through the system.

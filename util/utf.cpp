@@ -27,6 +27,15 @@ size_t AppendAsciiRun(std::u16string_view in, size_t i, std::string& out) {
     return end;
 }
 
+size_t AppendAsciiRun(std::string_view in, size_t i, std::u16string& out) {
+    size_t end = i;
+    while (end < in.size() && static_cast<unsigned char>(in[end]) < 0x80) ++end;
+    const size_t at = out.size();
+    out.resize(at + (end - i));
+    for (size_t k = i; k < end; ++k) out[at + (k - i)] = char16_t(in[k]);
+    return end;
+}
+
 void DecodeUtf8(std::string_view in, std::u16string& out) {
     out.clear();
     const auto* s = reinterpret_cast<const unsigned char*>(in.data());
@@ -34,8 +43,7 @@ void DecodeUtf8(std::string_view in, std::u16string& out) {
     while (i < n) {
         unsigned char b = s[i];
         if (b < 0x80) {
-            out += char16_t(b);
-            ++i;
+            i = AppendAsciiRun(in, i, out);
             continue;
         }
         int need;

@@ -18,3 +18,5 @@ std::string Utf16ToUtf8(std::u16string_view in);
 // Appends the run of ASCII characters that starts at in[i] as bytes, at
 // once; returns where the run ends. For encoders that pass ASCII through.
 size_t AppendAsciiRun(std::u16string_view in, size_t i, std::string& out);
+// The same for decoders: the run of ASCII bytes from in[i] on, widened.
+size_t AppendAsciiRun(std::string_view in, size_t i, std::u16string& out);
