@@ -94,10 +94,10 @@ struct Split {
 
 struct Piece {
     Curve c;
-    Box box;             // CurveBox(c)
-    bool whole = false;  // a whole circle or ellipse
-    double length = 0;   // of the straight piece, or the arc's span times its larger radius
-    std::vector<Split> splits;
+    Box box;                 // CurveBox(c)
+    bool whole = false;      // a whole circle or ellipse
+    double length = 0;       // of the straight piece, or the arc's span times its larger radius
+    int from = -1, to = -1;  // the points of its ends (one for a whole curve)
 };
 
 T1paField At(const Piece& p, double u) {
@@ -184,10 +184,14 @@ public:
         Enclosed out;
         out.bounds.assign(pieces_.size(), false);
         // The ends first, so that they are the points meeting points snap to.
-        for (Piece& p : pieces_) {
-            const int a = points_.FindOrAdd(p.c.a), b = p.whole ? a : points_.FindOrAdd(p.c.b);
-            p.splits = {{0, a}, {1, b}};
-            if (p.whole) p.splits.push_back({0.5, points_.FindOrAdd(At(p, 0.5))});
+        filed_.reserve(4 * pieces_.size());
+        for (int k = 0; k < int(pieces_.size()); ++k) {
+            Piece& p = pieces_[size_t(k)];
+            p.from = points_.FindOrAdd(p.c.a);
+            p.to = p.whole ? p.from : points_.FindOrAdd(p.c.b);
+            filed_.push_back({0, p.from, k});
+            filed_.push_back({1, p.to, k});
+            if (p.whole) filed_.push_back({0.5, points_.FindOrAdd(At(p, 0.5)), k});
         }
         if (!MeetStraightPieces() || !MeetArcs() || !ShareSplitsOnOneCurve()) {
             out.fault = MeasureFault::kTooLarge;
@@ -229,7 +233,7 @@ private:
     }
 
     bool AddSplit(int piece, double u, int point) {
-        pieces_[size_t(piece)].splits.push_back({u, point});
+        filed_.push_back({u, point, piece});
         return ++meetings_ <= kMostMeetingPoints;
     }
 
@@ -271,10 +275,10 @@ private:
             double u;
             if (EndLiesOn(e, on, u)) out.push_back({-1, on, point, 0, u});
         };
-        end(p.c.a, p.splits[0].point, j);
-        if (!p.whole) end(p.c.b, p.splits[1].point, j);
-        end(q.c.a, q.splits[0].point, i);
-        if (!q.whole) end(q.c.b, q.splits[1].point, i);
+        end(p.c.a, p.from, j);
+        if (!p.whole) end(p.c.b, p.to, j);
+        end(q.c.a, q.from, i);
+        if (!q.whole) end(q.c.b, q.to, i);
     }
 
     // What two straight pieces make: the ends of each on the other, then
@@ -539,20 +543,26 @@ private:
     // split points within the other's span split it too, so that their edges
     // come out the same and become one.
     bool ShareSplitsOnOneCurve() {
-        std::vector<int> arcs;
+        std::vector<int> arcs, arcOf(pieces_.size(), -1);
         for (int k = 0; k < int(pieces_.size()); ++k)
-            if (pieces_[size_t(k)].c.curved) arcs.push_back(k);
+            if (pieces_[size_t(k)].c.curved) arcOf[size_t(k)] = int(arcs.size()), arcs.push_back(k);
+        if (arcs.empty()) return true;
+        // Each arc's splits so far, in the order they were filed.
+        std::vector<std::vector<Split>> splits(arcs.size());
+        for (const FiledSplit& f : filed_)
+            if (arcOf[size_t(f.piece)] >= 0)
+                splits[size_t(arcOf[size_t(f.piece)])].push_back({f.u, f.point});
         for (size_t i = 0; i < arcs.size(); ++i)
             for (size_t j = 0; j < arcs.size(); ++j) {
                 if (i == j) continue;
-                Piece &p = pieces_[size_t(arcs[i])], &q = pieces_[size_t(arcs[j])];
+                const Piece &p = pieces_[size_t(arcs[i])], &q = pieces_[size_t(arcs[j])];
                 if (!SameCurve(p.c.arc, q.c.arc)) continue;
-                const std::vector<Split> theirs = q.splits;
+                const std::vector<Split> theirs = splits[j];
                 for (const Split& sp : theirs) {
                     double u;
-                    if (NearestOnArc(p, points_[sp.point], join_, u) &&
-                        !AddSplit(arcs[i], u, sp.point))
-                        return false;
+                    if (!NearestOnArc(p, points_[sp.point], join_, u)) continue;
+                    splits[i].push_back({u, sp.point});
+                    if (!AddSplit(arcs[i], u, sp.point)) return false;
                 }
             }
         return true;
@@ -562,16 +572,27 @@ private:
 
     // Each piece cut at its splits; overlapping and repeated edges kept once.
     void BuildEdges() {
+        // The splits by piece, each piece's in the order they were filed.
+        std::vector<size_t> start(pieces_.size() + 1, 0);
+        for (const FiledSplit& f : filed_) ++start[size_t(f.piece) + 1];
+        for (size_t i = 0; i < pieces_.size(); ++i) start[i + 1] += start[i];
+        std::vector<Split> all(filed_.size());
+        {
+            std::vector<size_t> fill(start.begin(), start.end() - 1);
+            for (const FiledSplit& f : filed_) all[fill[size_t(f.piece)]++] = {f.u, f.point};
+        }
+        auto splitsOf = [&](size_t i) {
+            return std::span<Split>(all.data() + start[i], start[i + 1] - start[i]);
+        };
         // Each piece's splits in order along it, side by side.
         ParallelForRuns(pieces_.size(), kRun, [&](size_t, size_t begin, size_t end) {
-            for (size_t i = begin; i < end; ++i) SortSplits(pieces_[i].splits);
+            for (size_t i = begin; i < end; ++i) SortSplits(splitsOf(i));
         });
-        size_t most = 0;  // edges, at most
-        for (const Piece& p : pieces_) most += p.splits.size() - 1;
+        const size_t most = all.size() - pieces_.size();  // edges, at most
         edges_.reserve(most), sameBefore_.reserve(most);
         between_.Reserve(most);
         for (int i = 0; i < int(pieces_.size()); ++i) {
-            const auto& splits = pieces_[size_t(i)].splits;
+            const auto splits = splitsOf(size_t(i));
             for (size_t k = 0; k + 1 < splits.size(); ++k) {
                 const Split &a = splits[k], &b = splits[k + 1];
                 if (a.point == b.point) continue;
@@ -582,7 +603,7 @@ private:
 
     // Stable: splits at one place keep the order they were found in. A few
     // by insertion, which needs no buffer.
-    static void SortSplits(std::vector<Split>& splits) {
+    static void SortSplits(std::span<Split> splits) {
         auto before = [](const Split& x, const Split& y) { return x.u < y.u; };
         if (splits.size() <= 32) {
             for (size_t k = 1; k < splits.size(); ++k)
@@ -936,6 +957,12 @@ private:
     double join_;
     Points points_;
     std::vector<Piece> pieces_;
+    // Where the pieces are split, in the order found: each piece's ends first.
+    struct FiledSplit {
+        double u;
+        int point, piece;
+    };
+    std::vector<FiledSplit> filed_;
     size_t meetings_ = 0;
     std::vector<Met> found_;  // what one pair makes, before it is filed
     std::vector<EdgeRec> edges_;
