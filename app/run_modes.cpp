@@ -286,6 +286,17 @@ void DrawMeasurement(TJGdata& jg, const DrawSettings& st, const Measurement& mea
     DrawAreaTable(jg, st.table, m, scale, st.col2, st.ltp2, st.wid2, {&text, 1});
 }
 
+// The rooms of a plan (the regions found, their measurements, their area
+// texts) hold many small blocks, each from the thread that made it: freed one
+// by one they cost more than drawing them (4 ms for 10,000 rooms). Kept until
+// the next plan is measured in this process, they go with the process when
+// the run ends.
+template <class T>
+void KeepForNow(T&& rooms) {
+    static auto* const kept = new std::decay_t<T>;
+    *kept = std::move(rooms);
+}
+
 // Several regions: each drawn as one is, then their total above them all,
 // where no other text is, and one area table for them all.
 void DrawRegions(TJGdata& jg, const DrawSettings& st, const std::vector<Measurement>& measured,
@@ -316,7 +327,7 @@ void DrawRegions(TJGdata& jg, const DrawSettings& st, const std::vector<Measurem
     }
     if (!std::isfinite(total) || !std::isfinite(box.x0) || !std::isfinite(box.y1))
         return jg.S_Comment(kTooLarge);
-    const std::vector<AreaLabel> labels = AreaLabels(jg, regions, scale);
+    std::vector<AreaLabel> labels = AreaLabels(jg, regions, scale);
     // The first room in turn (the attributes' first use); then runs of rooms
     // side by side, replayed in turn.
     DrawRegion(jg, st, regions[0], false, &labels[0]);
@@ -347,9 +358,13 @@ void DrawRegions(TJGdata& jg, const DrawSettings& st, const std::vector<Measurem
     totalAt.x = box.x0, totalAt.y = box.y1 + 2 * HostTextHeight(jg, scale);
     const std::u16string totalText = u"合計 " + FormatFixed(total, 4) + u"mm^u2";
     jg.S_Text(0, totalAt.x, totalAt.y, 1.0, 0.0, totalText);
+    std::vector<Box> texts;
+    if (DrawsAreaTable(st.table)) {
+        texts = {HostTextBox(jg, scale, totalText, totalAt)};
+        for (const auto& l : labels) texts.push_back(l.box);
+    }
+    KeepForNow(std::move(labels));
     if (!DrawsAreaTable(st.table)) return;
-    std::vector<Box> texts = {HostTextBox(jg, scale, totalText, totalAt)};
-    for (const auto& l : labels) texts.push_back(l.box);
     DrawAreaTable(jg, st.table, regions, scale, st.col2, st.ltp2, st.wid2, texts);
 }
 
@@ -776,16 +791,6 @@ void MeasureEveryFigure(TJGdata& jg, const DrawSettings& st, const DrawingScale&
     if (Refused(jg, r.fault)) return;
     if (r.regions.size() == 1) return DrawMeasurement(jg, st, r.regions[0], scale, false);
     return DrawRegions(jg, st, r.regions, scale);
-}
-
-// The rooms of a plan (the regions found, their measurements) hold many
-// small blocks, each from the thread that made it: freed one by one they cost
-// more than drawing them (4 ms for 10,000 rooms). Kept until the next plan is
-// measured in this process, they go with the process when the run ends.
-template <class T>
-void KeepForNow(T&& rooms) {
-    static auto* const kept = new std::decay_t<T>;
-    *kept = std::move(rooms);
 }
 
 // Every area the lines enclose (choice 2).
