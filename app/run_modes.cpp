@@ -218,7 +218,7 @@ public:
 
     bool Made(size_t call) const { return made_[call]; }
     std::u16string_view Line(size_t k) const { return lines_[k]; }
-    size_t Lines() const { return lines_.size(); }
+    size_t Lines() const { return size_t(count_); }
     size_t Chars() const { return lines_.chars(); }
 
 private:
@@ -252,6 +252,12 @@ public:
         jg_.S_Mjs(mjs, mw, mh, md, col, mode);
     }
     void S_Mbs(int mbs) { jg_.S_Mbs(mbs); }
+
+    // The recorded lines not sent yet, sent as they are.
+    void SendTheRest() {
+        while (line_ < recorded_.Lines()) jg_.SendMem(recorded_.Line(line_++));
+    }
+    size_t LinesSent() const { return line_; }
 
 private:
     void Entity() {
@@ -347,10 +353,21 @@ void DrawRegions(TJGdata& jg, const DrawSettings& st, const std::vector<Measurem
     for (const RoomRecorder& r : recorded) lines += r.Lines(), chars += r.Chars();
     jg.t_Mem.reserve(size_t(jg.t_MemN) + lines + lines / 8 + 1024,
                      jg.t_Mem.chars() + chars + chars / 8 + 65536);
+    // Every room after the first gives the same attribute commands from the
+    // same state (what the first room's left), so they write the same lines
+    // in each room. Once a room's wrote none, no later room's do: the rest of
+    // the recorded lines go to the file as they are.
+    bool silent = false;
     for (size_t r = 0; r < runs; ++r) {
         RoomReplayer replay(jg, recorded[r]);
-        for (size_t k = 1 + r * kRun; k < std::min(regions.size(), 1 + (r + 1) * kRun); ++k)
+        for (size_t k = 1 + r * kRun; !silent && k < std::min(regions.size(), 1 + (r + 1) * kRun);
+             ++k) {
+            const int before = jg.t_MemN;
+            const size_t sent = replay.LinesSent();
             DrawRegionTo(replay, jg, st, regions[k], false, &labels[k]);
+            silent = size_t(jg.t_MemN - before) == replay.LinesSent() - sent;
+        }
+        if (silent) replay.SendTheRest();
     }
     // Every other text of the output lies below the figures' top, or one text
     // height above it at most (an area text anchored near the top).

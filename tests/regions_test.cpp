@@ -2,6 +2,7 @@
 // holes to their outer ring, and the drawing and table of the regions.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -278,4 +279,49 @@ TEST(Regions, ArcEndsOnAWallThatRunsOn) {
     size_t areas = 0;
     for (size_t at = 0; (at = out.find("mm^u2", at)) != std::string::npos; ++at) ++areas;
     EXPECT_EQ(areas, 10u);  // nine areas and the total
+}
+
+// Many rooms are drawn side by side and written in turn: the file holds each
+// room's lines once, in the rooms' order, with the attribute lines drawing
+// them in turn writes (here, with two colours, a point colour line before
+// each room's marks and its centroid mark; with one, none after the first).
+TEST(Regions, ManyRoomsWrittenAsInTurn) {
+    // A grid of 10 × 9 rooms of wall lines: more rooms than one run of the
+    // drawing's threads takes.
+    std::string records = "hs 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\r\nlg0\r\n";
+    for (int x = 0; x <= 10; ++x)
+        records += std::to_string(1000 * x) + " 0 " + std::to_string(1000 * x) + " 9000\r\n";
+    for (int y = 0; y <= 9; ++y)
+        records += "0 " + std::to_string(1000 * y) + " 10000 " + std::to_string(1000 * y) + "\r\n";
+    // Each line by its kind: a dividing line, a triangle's centroid mark,
+    // the room's centroid mark, a text, or an attribute line's keyword.
+    auto kinds = [](const TJGdata& jg) {
+        std::string out;
+        for (int k = 0; k < jg.t_MemN; ++k) {
+            const std::string line = U8(jg.t_Mem[size_t(k)]);
+            std::string kind = line.substr(0, 2);
+            if (!line.empty() &&
+                (std::isdigit(static_cast<unsigned char>(line[0])) || line[0] == '-'))
+                kind = "L";
+            if (kind == "pt") kind = line.substr(line.size() - 2) == "-6" ? "c" : "m";
+            if (kind == "ch") kind = "t";
+            out += kind + " ";
+        }
+        return out;
+    };
+    for (bool twoColours : {false, true}) {
+        TJGdata jg;
+        jg.ReadTempData(records);
+        jg.S_Init();
+        DrawSettings st;
+        st.table.figures = Figures::kEveryArea;
+        if (twoColours) st.col1 = 3, st.col2 = 5;
+        MeasureLines(jg, st);
+        std::string expected =
+            twoColours ? "lc lt L pn m m pn c cn cn cc t " : "lc lt L pn m m c cn cn cc t ";
+        for (int room = 1; room < 90; ++room)
+            expected += twoColours ? "L pn m m pn c t " : "L m m c t ";
+        expected += "t ";  // the total
+        EXPECT_EQ(kinds(jg), expected) << twoColours;
+    }
 }
