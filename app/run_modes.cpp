@@ -219,6 +219,7 @@ public:
     bool Made(size_t call) const { return made_[call]; }
     std::u16string_view Line(size_t k) const { return lines_[k]; }
     size_t Lines() const { return size_t(count_); }
+    const mivo::TextArray& Recorded() const { return lines_; }
     size_t Chars() const { return lines_.chars(); }
 
 private:
@@ -255,7 +256,8 @@ public:
 
     // The recorded lines not sent yet, sent as they are.
     void SendTheRest() {
-        while (line_ < recorded_.Lines()) jg_.SendMem(recorded_.Line(line_++));
+        jg_.SendMem(recorded_.Recorded(), line_, recorded_.Lines() - line_);
+        line_ = recorded_.Lines();
     }
     size_t LinesSent() const { return line_; }
 

@@ -78,6 +78,9 @@ public:
     //@{
     /// Appends one command line to the output buffer.
     void SendMem(std::u16string_view s);
+    /// Appends `count` lines of another buffer, from its line `first` on (a
+    /// batch of lines made elsewhere): as SendMem for each, in one copy.
+    void SendMem(const mivo::TextArray& lines, size_t first, size_t count);
     /// Empties the output buffer (the user stopped the command).
     void StopJwwGaibu();
     /// Starts the writer: every attribute line is written at its first use.

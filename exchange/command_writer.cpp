@@ -66,6 +66,17 @@ void CommandWriter::Send(std::u16string_view s) {
     lines_.assign(size_t(count_) - 1, s);
 }
 
+void CommandWriter::Send(const TextArray& from, size_t first, size_t count) {
+    if (count == 0) return;
+    const size_t before = size_t(count_), after = before + count;
+    count_ = int(after);
+    // The length the Sends one by one leave: grown to the next thousand when
+    // a line starts one (or the length is short).
+    if (before % 1000 == 0 || (after - 1) / 1000 > before / 1000 || lines_.size() < after)
+        lines_.resize(((after - 1) / 1000 + 1) * 1000);
+    lines_.assign(before, from, first, count);
+}
+
 void CommandWriter::Clear() {
     count_ = 0;
     lines_.clear();

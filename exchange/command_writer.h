@@ -43,6 +43,8 @@ public:
 
     // ---- The buffer ----
     void Send(std::u16string_view line);
+    // `count` lines of another buffer, from line `first` on, as many Sends.
+    void Send(const TextArray& from, size_t first, size_t count);
     void Clear();
     // Replaces the file's content with the buffered lines ("hq" when none),
     // in UTF-8 with a byte-order mark or in the ANSI code page. On failure no

@@ -9,6 +9,10 @@
 
 void TJGdata::SendMem(std::u16string_view s) { writer_->Send(s); }
 
+void TJGdata::SendMem(const mivo::TextArray& lines, size_t first, size_t count) {
+    writer_->Send(lines, first, count);
+}
+
 void TJGdata::StopJwwGaibu() { writer_->Clear(); }
 
 void TJGdata::S_Init() { w_.StartWriting(); }

@@ -10,6 +10,7 @@
 #include "exchange/JwwGaibu.h"
 #include "tests/test_util.h"
 #include "util/text.h"
+#include "util/textarray.h"
 
 namespace {
 
@@ -308,6 +309,41 @@ TEST(Writer, BufferGrowsInBlocksAndStopDiscards) {
     EXPECT_EQ(jg.t_MemN, 0);
     jg.SendMem(u"y");
     EXPECT_EQ(jg.t_Mem[0], u"y");
+}
+
+// A batch of another buffer's lines: what sending each gives, the texts and
+// the buffer's length, wherever the batch starts and ends (past the other's
+// stored lines too, which are empty).
+TEST(Writer, BatchOfLinesAsEachSent) {
+    mivo::TextArray from;
+    for (int k = 0; k < 1500; ++k) from.assign(size_t(k), k % 7 ? IntToText(k) : u"");
+    from.resize(1600);
+    struct Case {
+        int before;
+        size_t first, count;
+        size_t grown = 0;  // the buffer's length set by hand before the batch
+    } cases[] = {{0, 0, 0},       {0, 0, 1},        {0, 10, 999},      {0, 0, 1000},
+                 {1, 5, 999},     {999, 0, 1},      {999, 3, 2},       {1000, 0, 1},
+                 {1001, 7, 1500}, {0, 1490, 100},   {5, 1550, 30},     {2500, 0, 1600},
+                 {0, 0, 3, 5000}, {10, 0, 3, 5000}, {1000, 0, 3, 5000}};
+    for (const auto& c : cases) {
+        TJGdata each, batch;
+        for (int k = 0; k < c.before; ++k) each.SendMem(u"a"), batch.SendMem(u"a");
+        if (c.grown) each.t_Mem.resize(c.grown), batch.t_Mem.resize(c.grown);
+        for (size_t k = 0; k < c.count; ++k) each.SendMem(from[c.first + k]);
+        batch.SendMem(from, c.first, c.count);
+        const std::string what = std::to_string(c.before) + " " + std::to_string(c.first) + " " +
+                                 std::to_string(c.count);
+        ASSERT_EQ(batch.t_MemN, each.t_MemN) << what;
+        EXPECT_EQ(batch.t_Mem.size(), each.t_Mem.size()) << what;
+        EXPECT_EQ(batch.t_Mem.chars(), each.t_Mem.chars()) << what;
+        for (size_t k = 0; k < each.t_Mem.size(); ++k)
+            ASSERT_EQ(batch.t_Mem[k], each.t_Mem[k]) << what << " line " << k;
+        batch.SendMem(u"after");  // the buffer goes on as after single sends
+        each.SendMem(u"after");
+        EXPECT_EQ(batch.t_Mem[size_t(batch.t_MemN - 1)], u"after") << what;
+        EXPECT_EQ(batch.t_Mem.size(), each.t_Mem.size()) << what;
+    }
 }
 
 TEST(Commit, WritesEveryLineOnceInTheFileEncoding) {

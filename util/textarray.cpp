@@ -1,5 +1,6 @@
 #include "util/textarray.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -37,6 +38,25 @@ void TextArray::assign(size_t i, std::u16string_view s) {
     chars_.resize(i ? ends_.back() : 0);
     assign(i, s);
     for (size_t k = i + 1; k < keep; ++k) assign(k, tail[k - i - 1]);
+}
+
+void TextArray::assign(size_t i, const TextArray& from, size_t first, size_t count) {
+    if (i != ends_.size() || &from == this) {
+        for (size_t k = 0; k < count; ++k) assign(i + k, from[first + k]);
+        return;
+    }
+    // The texts `from` stores, back to back there; the slots past them are empty.
+    const size_t stored =
+        first < from.ends_.size() ? std::min(count, from.ends_.size() - first) : 0;
+    const size_t begin = first && stored ? from.ends_[first - 1] : 0;
+    const size_t base = chars_.size();
+    if (stored) {
+        chars_.insert(chars_.end(), from.chars_.begin() + std::ptrdiff_t(begin),
+                      from.chars_.begin() + std::ptrdiff_t(from.ends_[first + stored - 1]));
+    }
+    for (size_t k = 0; k < stored; ++k) ends_.push_back(base + (from.ends_[first + k] - begin));
+    ends_.resize(ends_.size() + (count - stored), chars_.size());
+    slots_ = std::max(slots_, i + count);
 }
 
 void TextArray::clear() {

@@ -27,6 +27,10 @@ public:
     /// Stores a text in slot i (growing the length when needed); the text may
     /// be one of the array's own.
     void assign(size_t i, std::u16string_view s);
+    /// Stores `count` texts of another array, from its slot `first` on, in
+    /// the slots from i on: as many assigns, the usual case (the slots after
+    /// the stored texts) in one copy.
+    void assign(size_t i, const TextArray& from, size_t first, size_t count);
     /// Length 0, storage released.
     void clear();
     /// The characters of all stored texts.
