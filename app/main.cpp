@@ -7,6 +7,7 @@
 
 #include "app/form.h"
 #include "util/encoding.h"
+#include "util/parallel.h"
 #include "util/platform.h"
 
 #ifdef _WIN32
@@ -88,7 +89,9 @@ int wmain(int argc, wchar_t** argv) {
     for (int i = 1; i < argc; ++i) args.emplace_back(reinterpret_cast<const char16_t*>(argv[i]));
     std::filesystem::path exe = mivo::ExecutablePath();
     if (exe.empty()) exe = std::filesystem::absolute(argv[0]);
-    return RunGuarded(args, exe);
+    const int code = RunGuarded(args, exe);
+    mivo::SettleThreads();
+    return code;
 }
 #else
 int main(int argc, char** argv) {
@@ -96,6 +99,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) args.push_back(Utf8ToUtf16(argv[i]));
     std::filesystem::path exe = mivo::ExecutablePath();
     if (exe.empty()) exe = std::filesystem::absolute(argv[0]);
-    return RunGuarded(args, exe);
+    const int code = RunGuarded(args, exe);
+    mivo::SettleThreads();
+    return code;
 }
 #endif

@@ -56,6 +56,17 @@ TEST(RunOnThreads, WhatAWorkerThrowsComesBackAndTheThreadsGoOn) {
     EXPECT_EQ(Squares(300, 1)[299], 299u * 299u);
 }
 
+// Started ahead, the threads settle (each running and waiting for work),
+// again and again, and the loops find them after.
+TEST(StartThreads, SettleReturnsOnceEveryThreadWaits) {
+    for (int round = 0; round < 20; ++round) {
+        mivo::StartThreads(size_t(2 + round % 5));
+        mivo::SettleThreads();
+        EXPECT_EQ(Squares(300, 1)[299], 299u * 299u);
+        mivo::SettleThreads();
+    }
+}
+
 TEST(ParallelFor, InsideItselfAndFromTwoThreadsAtOnce) {
     std::vector<size_t> sums(64, 0);
     ParallelFor(

@@ -51,13 +51,23 @@ public:
     // Starts the threads for calls on `threads` threads, from a thread of
     // its own: the caller goes on meanwhile.
     void Start(size_t threads) {
+        {
+            const std::lock_guard lock(m_);
+            ++starting_;
+        }
         std::thread([this, threads] {
             size_t start;
             {
                 const std::lock_guard lock(m_);
-                AddWorkers(threads);
+                try {
+                    AddWorkers(threads);
+                } catch (...) {
+                    // No more threads: the loops start them, or run here.
+                }
+                --starting_;
                 start = generation_;
             }
+            settled_.notify_all();
             // Then the main heap's next memory, until the first call: faulted
             // in beside a call it slows the call more than it gains.
             for (size_t from = 0; from < kMainWarm; from += kMainWarmStep) {
@@ -68,6 +78,12 @@ public:
                 WarmMainHeap(from, kMainWarmStep);
             }
         }).detach();
+    }
+
+    // Returns once every thread started is running and waiting for work.
+    void Settle() {
+        std::unique_lock lock(m_);
+        settled_.wait(lock, [&] { return starting_ == 0 && ready_ == workers_.size(); });
     }
 
 private:
@@ -85,6 +101,8 @@ private:
         std::free(std::malloc(1));
         size_t warmed = 0;
         std::unique_lock lock(m_);
+        ++ready_;
+        settled_.notify_all();
         for (;;) {
             // Fresh memory costs more than much of the work done in it: while
             // there is nothing to do, the first pages of this thread's heap
@@ -116,11 +134,13 @@ private:
     static constexpr size_t kMainWarm = size_t(8) << 20, kMainWarmStep = size_t(2) << 20;
 
     std::mutex m_;
-    std::condition_variable wake_, done_;
+    std::condition_variable wake_, done_, settled_;
     std::vector<std::thread> workers_;  // worker k - 1 runs work(k)
     const std::function<void(size_t)>* job_ = nullptr;
     size_t jobThreads_ = 0, pending_ = 0, generation_ = 0;
     bool busy_ = false;
+    size_t starting_ = 0;       // StartThreads' threads yet to start their workers
+    size_t ready_ = 0;          // workers running their loop
     std::exception_ptr error_;  // the first a worker's call threw in this call
 };
 
@@ -136,5 +156,7 @@ void RunOnThreads(size_t threads, const std::function<void(size_t)>& work) {
 }
 
 void StartThreads(size_t threads) { ThePool().Start(threads); }
+
+void SettleThreads() { ThePool().Settle(); }
 
 }  // namespace mivo

@@ -33,6 +33,12 @@ void RunOnThreads(size_t threads, const std::function<void(size_t)>& work);
 // few megabytes (WarmMainHeap).
 void StartThreads(size_t threads = ParallelThreads());
 
+// Returns once every thread that StartThreads or a loop started is running
+// and waiting for work. A process must not end while a thread of it is still
+// starting: under wine it is then now and then killed (exit code -9) after
+// its work is done.
+void SettleThreads();
+
 }  // namespace mivo
 
 // Calls f(i) once for every i below n, on up to `most` threads (this one
