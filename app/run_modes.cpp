@@ -377,13 +377,14 @@ void DrawRegions(TJGdata& jg, const DrawSettings& st, const std::vector<Measurem
     totalAt.x = box.x0, totalAt.y = box.y1 + 2 * HostTextHeight(jg, scale);
     const std::u16string totalText = u"合計 " + FormatFixed(total, 4) + u"mm^u2";
     jg.S_Text(0, totalAt.x, totalAt.y, 1.0, 0.0, totalText);
+    const bool table = DrawsAreaTable(st.table);
     std::vector<Box> texts;
-    if (DrawsAreaTable(st.table)) {
+    if (table) {
         texts = {HostTextBox(jg, scale, totalText, totalAt)};
         for (const auto& l : labels) texts.push_back(l.box);
     }
     KeepForNow(std::move(labels));
-    if (!DrawsAreaTable(st.table)) return;
+    if (!table) return;
     DrawAreaTable(jg, st.table, regions, scale, st.col2, st.ltp2, st.wid2, texts);
 }
 

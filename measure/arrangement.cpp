@@ -557,8 +557,7 @@ private:
                 if (i == j) continue;
                 const Piece &p = pieces_[size_t(arcs[i])], &q = pieces_[size_t(arcs[j])];
                 if (!SameCurve(p.c.arc, q.c.arc)) continue;
-                const std::vector<Split> theirs = splits[j];
-                for (const Split& sp : theirs) {
+                for (const Split& sp : splits[j]) {  // only splits[i] grows here
                     double u;
                     if (!NearestOnArc(p, points_[sp.point], join_, u)) continue;
                     splits[i].push_back({u, sp.point});
