@@ -271,6 +271,36 @@ TEST(TextFile, AnExceptionWhileWritingLeavesTheOldFile) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
+// The room made for the expected size never shows: the file holds what was
+// written, more or less than expected, and a failed write leaves the target.
+TEST(TextFile, ExpectedSizeLeavesExactlyWhatWasWritten) {
+    TempDir dir;
+    auto target = dir / "f.txt";
+    std::string content;
+    for (int k = 0; content.size() < 300000; ++k) content += std::to_string(k) + "\r\n";
+    const struct {
+        size_t written;
+        std::uint64_t expected;
+    } cases[] = {{100000, 0}, {100000, 250000}, {250000, 100000}, {0, 100000}, {70000, 70000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.written << " written, " << c.expected << " expected");
+        const std::string_view bytes = std::string_view(content).substr(0, c.written);
+        EXPECT_TRUE(mivo::ReplaceFileContent(
+            target,
+            [&](const mivo::ByteSink& sink) {
+                return sink(bytes.substr(0, bytes.size() / 3)) &&
+                       sink(bytes.substr(bytes.size() / 3));
+            },
+            c.expected));
+        EXPECT_EQ(ReadBytes(target), bytes);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+    }
+    EXPECT_FALSE(mivo::ReplaceFileContent(
+        target, [&](const mivo::ByteSink& sink) { return sink(content) && false; }, 1 << 20));
+    EXPECT_EQ(ReadBytes(target), content.substr(0, 70000));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
 TEST(TextFile, EmptiesOnlyAWritableRegularFile) {
     TempDir dir;
     WriteBytes(dir / "f", "content");

@@ -109,8 +109,13 @@ using ByteSink = std::function<bool(std::string_view)>;
 // program) is a failure and is left as it is. False on any failure, and no
 // temporary file is ever left behind; an in-place write that fails leaves the
 // file empty. An exception from `produce` counts as a failure and goes on.
+// `expectedSize`, when known (0: not), is what the content will about take:
+// where the system allows, a large file gets its room at once, which costs
+// less than growing it as it is written; the file holds what `produce` wrote
+// either way.
 bool ReplaceFileContent(const std::filesystem::path& path,
-                        const std::function<bool(const ByteSink&)>& produce);
+                        const std::function<bool(const ByteSink&)>& produce,
+                        std::uint64_t expectedSize = 0);
 // Why the last ReplaceFileContent of this thread failed, in a few English
 // words ("the file is read-only", "the disk is full", ...); empty after success.
 std::string ReplaceFailure();

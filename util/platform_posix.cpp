@@ -384,7 +384,8 @@ bool WriteInPlace(const std::filesystem::path& path,
 std::string ReplaceFailure() { return replaceFailure; }
 
 bool ReplaceFileContent(const std::filesystem::path& path,
-                        const std::function<bool(const ByteSink&)>& produce) {
+                        const std::function<bool(const ByteSink&)>& produce,
+                        std::uint64_t expectedSize) {
     replaceFailure.clear();
     struct stat st;
     bool exists = ::stat(path.c_str(), &st) == 0;
@@ -416,9 +417,19 @@ bool ReplaceFileContent(const std::filesystem::path& path,
         return WriteInPlace(path, produce) || FailedWith(errno);
     }
     const int fd = tmp.fd();
+    // Blocks found at once instead of page by page as the file grows; and
+    // with none left to find, replacing the target does not start writing
+    // the file out first. Below some size it gains nothing.
+    const bool roomMade = expectedSize >= (std::uint64_t(64) << 10) &&
+                          expectedSize <= std::uint64_t(INT64_MAX) &&
+                          ::fallocate(fd, 0, 0, off_t(expectedSize)) == 0;
+    std::uint64_t written = 0;
     errno = 0;
-    bool ok =
-        produce([fd](std::string_view b) { return WriteAll(fd, b); }) && ::fchmod(fd, mode) == 0;
+    bool ok = produce([fd, &written](std::string_view b) {
+        written += b.size();
+        return WriteAll(fd, b);
+    });
+    ok = ok && (!roomMade || ::ftruncate(fd, off_t(written)) == 0) && ::fchmod(fd, mode) == 0;
     ok = tmp.Close() && ok;
     return (ok && tmp.RenameTo(path)) || FailedWith(errno);
 }

@@ -285,7 +285,7 @@ bool WriteAndClose(HANDLE h, const std::function<bool(const ByteSink&)>& produce
 }  // namespace
 
 bool ReplaceFileContent(const std::filesystem::path& path,
-                        const std::function<bool(const ByteSink&)>& produce) {
+                        const std::function<bool(const ByteSink&)>& produce, std::uint64_t) {
     replaceFailure.clear();
     const std::wstring target = Win32Path(path);
     DWORD attrs = ::GetFileAttributesW(target.c_str());

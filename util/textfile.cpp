@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -284,13 +285,17 @@ bool FileHolds(const std::filesystem::path& path, std::string_view bytes) {
 }
 
 bool WriteFileReplacing(const std::filesystem::path& path, std::string_view bytes) {
-    return ReplaceFileContent(path, [&](const ByteSink& sink) { return sink(bytes); });
+    return ReplaceFileContent(
+        path, [&](const ByteSink& sink) { return sink(bytes); }, bytes.size());
 }
 
 bool WriteLinesReplacing(const std::filesystem::path& path,
                          std::span<const std::u16string_view> lines, bool utf8Bom) {
+    // A byte a character in the usual ASCII lines.
+    std::uint64_t bytes = utf8Bom ? 3 : 0;
+    for (auto line : lines) bytes += line.size() + 2;
     return ReplaceFileContent(
-        path, [&](const ByteSink& sink) { return EncodeLinesTo(lines, utf8Bom, sink); });
+        path, [&](const ByteSink& sink) { return EncodeLinesTo(lines, utf8Bom, sink); }, bytes);
 }
 
 }  // namespace mivo
