@@ -5,6 +5,7 @@
 // by level. Boxes too far out for cells are kept in a list of their own.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -96,4 +97,99 @@ private:
     std::map<int, Level> levels_;
     std::vector<Filed> filed_;
     std::vector<int> unfiled_;
+};
+
+// Boxes given all at once, in their turn (0, 1, ...), for asking which of
+// those before a turn a box meets; the same meeting as PlacedTexts'. The
+// boxes are sorted into a grid of cells as wide as the widest box and as
+// high as the highest, so that each lies in four cells at most and is met by
+// those in the cells it covers.
+class BoxesInTurn {
+public:
+    explicit BoxesInTurn(const std::vector<Box>& boxes) : boxes_(boxes) {
+        Box all = kEmptyBox;
+        double w = 0, h = 0;
+        for (const Box& b : boxes_) {
+            if (!Finite(b)) continue;
+            all = Grown(all, b);
+            w = std::max(w, b.x1 - b.x0), h = std::max(h, b.y1 - b.y0);
+        }
+        // Without a finite extent, no cells: every box is looked at.
+        const bool cells = all.x0 <= all.x1 && std::isfinite(all.x1 - all.x0) &&
+                           std::isfinite(all.y1 - all.y0) && std::isfinite(w) && std::isfinite(h);
+        for (int k = 0; k < int(boxes_.size()); ++k)
+            if (!cells || !Finite(boxes_[size_t(k)])) loose_.push_back(k);
+        if (!cells) return;
+        x0_ = all.x0, y0_ = all.y0;
+        // No more cells than four a box: sparse boxes share larger ones.
+        const double most = 4.0 * double(boxes_.size()) + 64;
+        double cw = std::max(w, (all.x1 - all.x0) / 4096),
+               ch = std::max(h, (all.y1 - all.y0) / 4096);
+        if (!(cw > 0)) cw = 1;
+        if (!(ch > 0)) ch = 1;
+        for (;;) {
+            nx_ = size_t(std::floor((all.x1 - all.x0) / cw)) + 1;
+            ny_ = size_t(std::floor((all.y1 - all.y0) / ch)) + 1;
+            if (double(nx_) * double(ny_) <= most) break;
+            cw *= 2, ch *= 2;
+        }
+        ix_ = 1 / cw, iy_ = 1 / ch;
+        // Each cell's boxes in turn: counted, then filed.
+        start_.assign(nx_ * ny_ + 1, 0);
+        for (const Box& b : boxes_)
+            if (Finite(b)) ForCells(b, [&](size_t c) { ++start_[c + 1]; });
+        for (size_t c = 0; c < nx_ * ny_; ++c) start_[c + 1] += start_[c];
+        filed_.resize(start_.back());
+        std::vector<int> fill(start_.begin(), start_.end() - 1);
+        for (int k = 0; k < int(boxes_.size()); ++k)
+            if (Finite(boxes_[size_t(k)]))
+                ForCells(boxes_[size_t(k)], [&](size_t c) { filed_[size_t(fill[c]++)] = k; });
+    }
+
+    // Whether b meets a box of a turn before `turn` for which counts(j) holds.
+    template <class Counts>
+    bool Meets(const Box& b, int turn, Counts&& counts) const {
+        auto meets = [&](int j) {
+            const Box& t = boxes_[size_t(j)];
+            return b.x0 < t.x1 && t.x0 < b.x1 && b.y0 < t.y1 && t.y0 < b.y1 && counts(j);
+        };
+        for (int j : loose_)
+            if (j < turn && meets(j)) return true;
+        if (!Finite(b) && !start_.empty()) {
+            for (int j = 0; j < turn; ++j)
+                if (meets(j)) return true;
+            return false;
+        }
+        bool hit = false;
+        ForCells(b, [&](size_t c) {
+            for (int f = start_[c]; !hit && f < start_[c + 1] && filed_[size_t(f)] < turn; ++f)
+                hit = meets(filed_[size_t(f)]);
+        });
+        return hit;
+    }
+
+private:
+    static bool Finite(const Box& b) {
+        return std::isfinite(b.x0) && std::isfinite(b.y0) && std::isfinite(b.x1) &&
+               std::isfinite(b.y1);
+    }
+    // Calls f with each cell b covers, clamped to the grid: a box that meets
+    // another shares a cell with it.
+    template <class F>
+    void ForCells(const Box& b, F&& f) const {
+        if (start_.empty()) return;
+        auto cell = [](double v, size_t n) {
+            return size_t(std::clamp(std::floor(v), 0.0, double(n - 1)));
+        };
+        const size_t cx0 = cell((b.x0 - x0_) * ix_, nx_), cx1 = cell((b.x1 - x0_) * ix_, nx_);
+        const size_t cy0 = cell((b.y0 - y0_) * iy_, ny_), cy1 = cell((b.y1 - y0_) * iy_, ny_);
+        for (size_t y = cy0; y <= cy1; ++y)
+            for (size_t x = cx0; x <= cx1; ++x) f(y * nx_ + x);
+    }
+
+    const std::vector<Box>& boxes_;
+    double x0_ = 0, y0_ = 0, ix_ = 1, iy_ = 1;
+    size_t nx_ = 0, ny_ = 0;
+    std::vector<int> start_, filed_;  // cell c's boxes: filed_[start_[c] .. start_[c + 1]), in turn
+    std::vector<int> loose_;          // boxes not in cells (not finite), in turn
 };

@@ -81,14 +81,32 @@ std::vector<AreaLabel> AreaLabels(const TJGdata& jg, const std::vector<Measureme
         c.x = m.cx, c.y = m.cy;
         inside[k] = !m.rings.empty() && SignedBoundaryDistance(m.rings, c) > 0;
     });
+    // Each text's box at its centroid (its lower left corner there), and
+    // whether one before it would stand in its way there: side by side. Most
+    // texts stand there; the others, placed in turn, keep clear of those
+    // placed before them.
+    std::vector<Box> fromCentroid(regions.size());
+    for (size_t k = 0; k < regions.size(); ++k)
+        fromCentroid[k] = {regions[k].cx, regions[k].cy, regions[k].cx + sizes[k].x1,
+                           regions[k].cy + sizes[k].y1};
+    const BoxesInTurn candidates(fromCentroid);
+    std::vector<char> crowded(regions.size());
+    auto any = [](int) { return true; };
+    ParallelFor(regions.size(),
+                [&](size_t k) { crowded[k] = candidates.Meets(fromCentroid[k], int(k), any); });
     double cell = 1e-300;
     for (const Box& size : sizes) cell = std::max({cell, size.x1, size.y1});
-    // The texts placed so far, in a grid as wide as the widest text.
-    PlacedTexts taken(cell, regions.size());
-    auto overlaps = [&](const Box& b) { return taken.Overlaps(b); };
+    // The texts placed elsewhere, in a grid as wide as the widest text.
+    PlacedTexts elsewhere(cell);
+    std::vector<char> atCentroid(regions.size());
     for (size_t k = 0; k < regions.size(); ++k) {
         const Measurement& m = regions[k];
         const Box& size = sizes[k];
+        // The texts placed so far: those at their centroids and the others.
+        auto overlaps = [&](const Box& b) {
+            return candidates.Meets(b, int(k), [&](int j) { return atCentroid[size_t(j)]; }) ||
+                   elsewhere.Overlaps(b);
+        };
         auto box = [&](const T1paField& p) { return Box{p.x, p.y, p.x + size.x1, p.y + size.y1}; };
         T1paField at;
         at.x = m.cx, at.y = m.cy;
@@ -99,7 +117,8 @@ std::vector<AreaLabel> AreaLabels(const TJGdata& jg, const std::vector<Measureme
             return q;
         };
         auto clear = [&](const T1paField& p) { return !overlaps(box(corner(p))); };
-        if (inside[k] && overlaps(box(at))) {
+        if (inside[k] &&
+            (crowded[k] ? overlaps(fromCentroid[k]) : elsewhere.Overlaps(fromCentroid[k]))) {
             // Beside the centroid first: centred on it, or a line or two above
             // or below, inside the area.
             bool placed = false;
@@ -123,7 +142,11 @@ std::vector<AreaLabel> AreaLabels(const TJGdata& jg, const std::vector<Measureme
         }
         labels[k].at = at;
         labels[k].box = box(at);
-        taken.Add(labels[k].box);
+        if (at.x == m.cx && at.y == m.cy) {
+            atCentroid[k] = true;
+        } else {
+            elsewhere.Add(labels[k].box);
+        }
     }
     return labels;
 }

@@ -4,10 +4,13 @@
 
 #include <cctype>
 #include <cmath>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "app/area_table.h"
+#include "app/placed_texts.h"
 #include "app/run_modes.h"
 #include "exchange/JwwGaibu.h"
 #include "measure/figure.h"
@@ -323,5 +326,61 @@ TEST(Regions, ManyRoomsWrittenAsInTurn) {
             expected += twoColours ? "L pn m m pn c t " : "L m m c t ";
         expected += "t ";  // the total
         EXPECT_EQ(kinds(jg), expected) << twoColours;
+    }
+}
+
+// The grid of boxes given in turn answers as a look at every box before the
+// turn would: boxes of every size, clustered or one far off, touching only at
+// an edge (no meeting), not finite, and none at all.
+TEST(BoxesInTurn, MeetsAsEveryBoxLookedAt) {
+    const double inf = std::numeric_limits<double>::infinity(),
+                 nan = std::numeric_limits<double>::quiet_NaN();
+    std::mt19937 rng(7);
+    auto uniform = [&](double a, double b) { return std::uniform_real_distribution<>(a, b)(rng); };
+    auto randomBox = [&](double extent, double most) {
+        const double x = uniform(0, extent), y = uniform(0, extent);
+        return Box{x, y, x + uniform(0, most), y + uniform(0, most)};
+    };
+    const struct {
+        const char* name;
+        int boxes;
+        double extent, most;
+        std::vector<Box> extra;
+    } cases[] = {
+        {"clustered", 400, 100, 10, {}},
+        {"sparse, one far off", 300, 1000, 3, {{1e15, 1e15, 1e15 + 2, 1e15 + 1}}},
+        {"a large one among small", 300, 100, 2, {{-50, -50, 150, 150}}},
+        {"edges only", 0, 0, 0, {{0, 0, 1, 1}, {1, 0, 2, 1}, {0, 1, 1, 2}, {1, 1, 2, 2}}},
+        {"not finite", 200, 100, 5, {{nan, 0, 1, 1}, {-inf, 0, -inf, 1}, {0, 0, inf, inf}}},
+        {"beyond any extent", 5, 10, 1, {{-1e308, 0, -1e308, 1}, {1e308, 0, 1e308, 1}}},
+        {"none", 0, 0, 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Box> boxes;
+        for (int k = 0; k < c.boxes; ++k) boxes.push_back(randomBox(c.extent, c.most));
+        for (const Box& b : c.extra)
+            boxes.insert(boxes.begin() + long(rng() % (boxes.size() + 1)), b);
+        std::vector<char> counted(boxes.size());
+        for (auto& k : counted) k = rng() % 3 != 0;
+        const BoxesInTurn grid(boxes);
+        std::vector<Box> queries = boxes;
+        for (int k = 0; k < 300; ++k)
+            queries.push_back(randomBox(1.2 * c.extent + 1, 2 * c.most + 1));
+        queries.push_back({nan, nan, nan, nan});
+        queries.push_back({-inf, -inf, inf, inf});
+        for (const Box& q : queries) {
+            const int turn = int(rng() % (boxes.size() + 1));
+            auto counts = [&](int j) { return counted[size_t(j)] != 0; };
+            bool expected = false;
+            for (int j = 0; j < turn; ++j) {
+                const Box& t = boxes[size_t(j)];
+                expected = expected ||
+                           (q.x0 < t.x1 && t.x0 < q.x1 && q.y0 < t.y1 && t.y0 < q.y1 && counts(j));
+            }
+            ASSERT_EQ(grid.Meets(q, turn, counts), expected)
+                << "box " << q.x0 << " " << q.y0 << " " << q.x1 << " " << q.y1 << " before "
+                << turn;
+        }
     }
 }
