@@ -329,6 +329,41 @@ TEST(Regions, ManyRoomsWrittenAsInTurn) {
     }
 }
 
+// Walls drawn twice, the second time backwards, and once more in two
+// overlapping pieces: the same rooms as drawn once, in a grid large enough
+// that the repeated edges are sorted out side by side.
+TEST(Regions, WallsDrawnTwiceAsOnce) {
+    auto line = [](int x1, int y1, int x2, int y2) {
+        return std::to_string(x1) + " " + std::to_string(y1) + " " + std::to_string(x2) + " " +
+               std::to_string(y2) + "\r\n";
+    };
+    const std::string head = "hs 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\r\nlg0\r\n";
+    std::string once = head, thrice = head;
+    const int n = 60, side = 1000, end = n * side;
+    for (int k = 0; k <= n; ++k) {
+        const int at = k * side, part = (k % 7 + 2) * side;
+        once += line(at, 0, at, end) + line(0, at, end, at);
+        thrice += line(at, 0, at, end) + line(0, at, end, at) + line(at, end, at, 0) +
+                  line(end, at, 0, at) + line(at, 0, at, part + side / 2) +
+                  line(at, part, at, end) + line(0, at, part + side / 2, at) +
+                  line(part, at, end, at);
+    }
+    auto drawn = [](const std::string& records) {
+        TJGdata jg;
+        jg.ReadTempData(records);
+        jg.S_Init();
+        DrawSettings st;
+        st.table.figures = Figures::kEveryArea;
+        MeasureLines(jg, st);
+        std::vector<std::u16string> lines;
+        for (int k = 0; k < jg.t_MemN; ++k) lines.emplace_back(jg.t_Mem[size_t(k)]);
+        return lines;
+    };
+    const std::vector<std::u16string> expected = drawn(once);
+    ASSERT_GT(expected.size(), size_t(5 * n * n));
+    EXPECT_TRUE(drawn(thrice) == expected);
+}
+
 // The grid of boxes given in turn answers as a look at every box before the
 // turn would: boxes of every size, clustered or one far off, touching only at
 // an edge (no meeting), not finite, and none at all.
