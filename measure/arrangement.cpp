@@ -30,7 +30,9 @@ namespace {
 // put every other into one cell.
 class Points {
 public:
-    explicit Points(double join) : join_(join), cell_(std::max(4 * join, 1e-300)) {}
+    // Cells sixteen times the join wide: a point's square reaches past its
+    // cell's side on a quarter of the points only.
+    explicit Points(double join) : join_(join), inverse_(1 / std::max(16 * join, 1e-300)) {}
 
     void Reserve(size_t points) {
         points_.reserve(points), next_.reserve(points);
@@ -71,14 +73,14 @@ public:
 
 private:
     int64_t Cell(double v) const {
-        const double c = std::floor(v / cell_);
+        const double c = std::floor(v * inverse_);
         return std::isfinite(c) ? int64_t(std::clamp(c, -0x1p60, 0x1p60)) : 0;
     }
     static uint64_t Key(int64_t x, int64_t y) {
         return uint64_t(x) * 0x9E3779B97F4A7C15ull ^ (uint64_t(y) + 0x632BE59BD9B4E019ull);
     }
 
-    double join_, cell_;
+    double join_, inverse_;  // 1 / a cell's side
     std::vector<T1paField> points_;
     // Cells whose keys collide share a chain: the distance test sorts them out.
     ChainHeads cells_;
