@@ -756,6 +756,9 @@ Selection SelectedPieces(const TJGdata& jg, const DrawingScale& scale) {
     Selection sel;
     const double s = scale.ratio;
     std::vector<double> sizes;
+    const size_t most =
+        size_t(std::max(0, jg.EntLineN) + std::max(0, jg.EntArcN) + std::max(0, jg.EntCircN));
+    sizes.reserve(most), sel.pieces.reserve(most), sel.records.reserve(most);
     for (int i = 0; i < jg.EntLineN; ++i) {
         const auto& l = jg.EntLine[size_t(i)];
         const double f = s / LayerGroupScale(jg, l.att.LGrp);

@@ -98,7 +98,7 @@ struct Piece {
     Curve c;
     Box box;                 // CurveBox(c)
     bool whole = false;      // a whole circle or ellipse
-    double length = 0;       // of the straight piece, or the arc's span times its larger radius
+    double length = 0;       // of an arc: its span times its larger radius
     int from = -1, to = -1;  // the points of its ends (one for a whole curve)
 };
 
@@ -176,9 +176,8 @@ public:
             p.c = c;
             p.box = CurveBox(c);
             p.whole = c.curved && WholeEllipse(c.arc);
-            p.length = c.curved
-                           ? std::fabs(c.arc.dt) * std::max(std::fabs(c.arc.a), std::fabs(c.arc.b))
-                           : std::hypot(c.b.x - c.a.x, c.b.y - c.a.y);
+            if (c.curved)
+                p.length = std::fabs(c.arc.dt) * std::max(std::fabs(c.arc.a), std::fabs(c.arc.b));
         }
     }
 
