@@ -65,30 +65,33 @@ struct AreaLabel {
 
 std::vector<AreaLabel> AreaLabels(const TJGdata& jg, const std::vector<Measurement>& regions,
                                   const DrawingScale& scale) {
-    // Each region's text, its box from the origin, and whether its centroid
-    // lies inside it: side by side, as they depend on that region alone.
+    // Each region's text, its box from the origin and at its centroid (its
+    // lower left corner there), and where it stands at first: side by side,
+    // as they depend on that region alone.
+    enum Stand : char {
+        kCentroidIfClear,  // the centroid lies inside: there, unless a text is in the way
+        kPole,             // the centroid lies outside its region
+        kCentroid,         // a region without rings: at its centroid, whatever
+    };
     std::vector<AreaLabel> labels(regions.size());
-    std::vector<Box> sizes(regions.size());
-    std::vector<char> inside(regions.size());
+    std::vector<Box> sizes(regions.size()), fromCentroid(regions.size());
+    std::vector<Stand> stand(regions.size());
     // The texts' separators are looked up once, before the threads start:
     // the lookup sets the locale for a moment.
     mivo::RegionalSeparators();
     ParallelFor(regions.size(), [&](size_t k) {
         const Measurement& m = regions[k];
         labels[k].text = AreaText(m);
-        sizes[k] = HostTextBox(jg, scale, labels[k].text, T1paField{});
-        T1paField c;
-        c.x = m.cx, c.y = m.cy;
-        inside[k] = !m.rings.empty() && SignedBoundaryDistance(m.rings, c) > 0;
+        const Box size = sizes[k] = HostTextBox(jg, scale, labels[k].text, T1paField{});
+        labels[k].at.x = m.cx, labels[k].at.y = m.cy;
+        labels[k].box = fromCentroid[k] = {m.cx, m.cy, m.cx + size.x1, m.cy + size.y1};
+        stand[k] = m.rings.empty()                                     ? kCentroid
+                   : SignedBoundaryDistance(m.rings, labels[k].at) > 0 ? kCentroidIfClear
+                                                                       : kPole;
     });
-    // Each text's box at its centroid (its lower left corner there), and
-    // whether one before it would stand in its way there: side by side. Most
-    // texts stand there; the others, placed in turn, keep clear of those
-    // placed before them.
-    std::vector<Box> fromCentroid(regions.size());
-    for (size_t k = 0; k < regions.size(); ++k)
-        fromCentroid[k] = {regions[k].cx, regions[k].cy, regions[k].cx + sizes[k].x1,
-                           regions[k].cy + sizes[k].y1};
+    // Whether a text before it would stand in its way at its centroid: side
+    // by side. Most texts stand there; the others, placed in turn, keep clear
+    // of those placed before them.
     const BoxesInTurn candidates(fromCentroid);
     std::vector<char> crowded(regions.size());
     auto any = [](int) { return true; };
@@ -99,7 +102,14 @@ std::vector<AreaLabel> AreaLabels(const TJGdata& jg, const std::vector<Measureme
     // The texts placed elsewhere, in a grid as wide as the widest text.
     PlacedTexts elsewhere(cell);
     std::vector<char> atCentroid(regions.size());
+    bool anyElsewhere = false;
     for (size_t k = 0; k < regions.size(); ++k) {
+        // Where nothing can stand in its way, the text stays where it is.
+        if (stand[k] == kCentroid || (stand[k] == kCentroidIfClear && !crowded[k] &&
+                                      (!anyElsewhere || !elsewhere.Overlaps(fromCentroid[k])))) {
+            atCentroid[k] = true;
+            continue;
+        }
         const Measurement& m = regions[k];
         const Box& size = sizes[k];
         // The texts placed so far: those at their centroids and the others.
@@ -117,8 +127,7 @@ std::vector<AreaLabel> AreaLabels(const TJGdata& jg, const std::vector<Measureme
             return q;
         };
         auto clear = [&](const T1paField& p) { return !overlaps(box(corner(p))); };
-        if (inside[k] &&
-            (crowded[k] ? overlaps(fromCentroid[k]) : elsewhere.Overlaps(fromCentroid[k]))) {
+        if (stand[k] == kCentroidIfClear && overlaps(fromCentroid[k])) {
             // Beside the centroid first: centred on it, or a line or two above
             // or below, inside the area.
             bool placed = false;
@@ -137,7 +146,7 @@ std::vector<AreaLabel> AreaLabels(const TJGdata& jg, const std::vector<Measureme
                 // centroid inside its own area keeps the text.
                 if (pole.accepted) at = corner(pole.point);
             }
-        } else if (!inside[k] && !m.rings.empty()) {
+        } else if (stand[k] == kPole) {
             at = corner(PoleOfInaccessibility(m.rings, HostTextHeight(jg, scale) / 8, clear).point);
         }
         labels[k].at = at;
@@ -146,6 +155,7 @@ std::vector<AreaLabel> AreaLabels(const TJGdata& jg, const std::vector<Measureme
             atCentroid[k] = true;
         } else {
             elsewhere.Add(labels[k].box);
+            anyElsewhere = true;
         }
     }
     return labels;
