@@ -103,7 +103,8 @@ private:
 // those before a turn a box meets; the same meeting as PlacedTexts'. The
 // boxes are sorted into a grid of cells as wide as the widest box and as
 // high as the highest, so that each lies in four cells at most and is met by
-// those in the cells it covers.
+// those in the cells it covers. Boxes placed one by one besides them (texts
+// that stand elsewhere) are filed in the same cells.
 class BoxesInTurn {
 public:
     explicit BoxesInTurn(const std::vector<Box>& boxes) : boxes_(boxes) {
@@ -168,6 +169,44 @@ public:
         return hit;
     }
 
+    // Files a box placed besides those given.
+    void Place(const Box& b) {
+        const int id = int(placed_.size());
+        placed_.push_back(b);
+        if (start_.empty() || !Finite(b)) {
+            loosePlaced_.push_back(id);
+            return;
+        }
+        if (placedHead_.empty()) placedHead_.assign(nx_ * ny_, -1);
+        ForCells(b, [&](size_t c) {
+            placedFiled_.push_back({id, placedHead_[c]});
+            placedHead_[c] = int(placedFiled_.size()) - 1;
+        });
+    }
+
+    // Whether b meets a box placed so far.
+    bool MeetsPlaced(const Box& b) const {
+        if (placed_.empty()) return false;
+        auto meets = [&](int j) {
+            const Box& t = placed_[size_t(j)];
+            return b.x0 < t.x1 && t.x0 < b.x1 && b.y0 < t.y1 && t.y0 < b.y1;
+        };
+        for (int j : loosePlaced_)
+            if (meets(j)) return true;
+        if (placedHead_.empty()) return false;
+        if (!Finite(b)) {
+            for (int j = 0; j < int(placed_.size()); ++j)
+                if (meets(j)) return true;
+            return false;
+        }
+        bool hit = false;
+        ForCells(b, [&](size_t c) {
+            for (int f = placedHead_[c]; !hit && f >= 0; f = placedFiled_[size_t(f)].next)
+                hit = meets(placedFiled_[size_t(f)].box);
+        });
+        return hit;
+    }
+
 private:
     static bool Finite(const Box& b) {
         return std::isfinite(b.x0) && std::isfinite(b.y0) && std::isfinite(b.x1) &&
@@ -192,4 +231,11 @@ private:
     size_t nx_ = 0, ny_ = 0;
     std::vector<int> start_, filed_;  // cell c's boxes: filed_[start_[c] .. start_[c + 1]), in turn
     std::vector<int> loose_;          // boxes not in cells (not finite), in turn
+    struct Filed {
+        int box, next;  // next: the one filed before it in the cell, or -1
+    };
+    std::vector<Box> placed_;         // the boxes placed, in order
+    std::vector<int> placedHead_;     // by cell: the latest of placedFiled_ there, or -1
+    std::vector<Filed> placedFiled_;  // a placed box in a cell
+    std::vector<int> loosePlaced_;    // placed boxes not in cells
 };

@@ -92,30 +92,26 @@ std::vector<AreaLabel> AreaLabels(const TJGdata& jg, const std::vector<Measureme
     // Whether a text before it would stand in its way at its centroid: side
     // by side. Most texts stand there; the others, placed in turn, keep clear
     // of those placed before them.
-    const BoxesInTurn candidates(fromCentroid);
+    BoxesInTurn candidates(fromCentroid);
     std::vector<char> crowded(regions.size());
     auto any = [](int) { return true; };
     ParallelFor(regions.size(),
                 [&](size_t k) { crowded[k] = candidates.Meets(fromCentroid[k], int(k), any); });
-    double cell = 1e-300;
-    for (const Box& size : sizes) cell = std::max({cell, size.x1, size.y1});
-    // The texts placed elsewhere, in a grid as wide as the widest text.
-    PlacedTexts elsewhere(cell);
+    // The texts placed so far: those at their centroids, in turn, and those
+    // placed elsewhere (candidates.Place).
     std::vector<char> atCentroid(regions.size());
-    bool anyElsewhere = false;
     for (size_t k = 0; k < regions.size(); ++k) {
         // Where nothing can stand in its way, the text stays where it is.
         if (stand[k] == kCentroid || (stand[k] == kCentroidIfClear && !crowded[k] &&
-                                      (!anyElsewhere || !elsewhere.Overlaps(fromCentroid[k])))) {
+                                      !candidates.MeetsPlaced(fromCentroid[k]))) {
             atCentroid[k] = true;
             continue;
         }
         const Measurement& m = regions[k];
         const Box& size = sizes[k];
-        // The texts placed so far: those at their centroids and the others.
         auto overlaps = [&](const Box& b) {
             return candidates.Meets(b, int(k), [&](int j) { return atCentroid[size_t(j)]; }) ||
-                   elsewhere.Overlaps(b);
+                   candidates.MeetsPlaced(b);
         };
         auto box = [&](const T1paField& p) { return Box{p.x, p.y, p.x + size.x1, p.y + size.y1}; };
         T1paField at;
@@ -154,8 +150,7 @@ std::vector<AreaLabel> AreaLabels(const TJGdata& jg, const std::vector<Measureme
         if (at.x == m.cx && at.y == m.cy) {
             atCentroid[k] = true;
         } else {
-            elsewhere.Add(labels[k].box);
-            anyElsewhere = true;
+            candidates.Place(labels[k].box);
         }
     }
     return labels;

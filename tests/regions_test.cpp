@@ -365,8 +365,9 @@ TEST(Regions, WallsDrawnTwiceAsOnce) {
 }
 
 // The grid of boxes given in turn answers as a look at every box before the
-// turn would: boxes of every size, clustered or one far off, touching only at
-// an edge (no meeting), not finite, and none at all.
+// turn would, and so for the boxes placed besides them: boxes of every size,
+// clustered or one far off, touching only at an edge (no meeting), not
+// finite, and none at all.
 TEST(BoxesInTurn, MeetsAsEveryBoxLookedAt) {
     const double inf = std::numeric_limits<double>::infinity(),
                  nan = std::numeric_limits<double>::quiet_NaN();
@@ -398,7 +399,7 @@ TEST(BoxesInTurn, MeetsAsEveryBoxLookedAt) {
             boxes.insert(boxes.begin() + long(rng() % (boxes.size() + 1)), b);
         std::vector<char> counted(boxes.size());
         for (auto& k : counted) k = rng() % 3 != 0;
-        const BoxesInTurn grid(boxes);
+        BoxesInTurn grid(boxes);
         std::vector<Box> queries = boxes;
         for (int k = 0; k < 300; ++k)
             queries.push_back(randomBox(1.2 * c.extent + 1, 2 * c.most + 1));
@@ -416,6 +417,22 @@ TEST(BoxesInTurn, MeetsAsEveryBoxLookedAt) {
             ASSERT_EQ(grid.Meets(q, turn, counts), expected)
                 << "box " << q.x0 << " " << q.y0 << " " << q.x1 << " " << q.y1 << " before "
                 << turn;
+        }
+        // Boxes placed besides, some shifted off the grid, some not finite:
+        // each query against those placed so far.
+        std::vector<Box> placed;
+        for (size_t k = 0; k < queries.size(); ++k) {
+            const Box& q = queries[k];
+            bool expected = false;
+            for (const Box& t : placed)
+                expected = expected || (q.x0 < t.x1 && t.x0 < q.x1 && q.y0 < t.y1 && t.y0 < q.y1);
+            ASSERT_EQ(grid.MeetsPlaced(q), expected) << "box " << q.x0 << " " << q.y0 << " " << q.x1
+                                                     << " " << q.y1 << " after " << placed.size();
+            if (k % 3 == 0) {
+                const double dy = k % 2 ? 2 * c.extent + 5 : 0;
+                placed.push_back({q.x0, q.y0 + dy, q.x1, q.y1 + dy});
+                grid.Place(placed.back());
+            }
         }
     }
 }
