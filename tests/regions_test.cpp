@@ -2,6 +2,7 @@
 // holes to their outer ring, and the drawing and table of the regions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <limits>
@@ -22,15 +23,20 @@
 
 namespace {
 
-std::string Drawn(const std::string& records, bool every, int kind = 0) {
+// The lines mode 2 writes for the records.
+std::string Drawn(const std::string& records, const DrawSettings& st) {
     TJGdata jg;
     jg.ReadTempData(records);
     jg.S_Init();
+    MeasureLines(jg, st);
+    return BufferedLines(jg);
+}
+
+std::string Drawn(const std::string& records, bool every, int kind = 0) {
     DrawSettings st;
     st.table.figures = every ? Figures::kEveryClosed : Figures::kFirst;
     st.table.kind = kind;
-    MeasureLines(jg, st);
-    return BufferedLines(jg);
+    return Drawn(records, st);
 }
 
 void ExpectRegion(const Measurement& m, const regions::Region& r, const std::string& what) {
@@ -268,13 +274,9 @@ TEST(Regions, ArcEndsOnAWallThatRunsOn) {
         "0 5000 12000 5000\r\n4000 0 4000 5000\r\n7000 0 7000 5000\r\n8000 5000 8000 9000\r\n"
         "9200 2200 9800 2200\r\n9800 2200 9800 2800\r\n9800 2800 9200 2800\r\n"
         "9200 2800 9200 2200\r\nci 4000 2500 300\r\nci 2000 0 1200 180 360 1 0\r\n";
-    TJGdata jg;
-    jg.ReadTempData(records);
-    jg.S_Init();
     DrawSettings st;
     st.table.figures = Figures::kEveryArea;
-    MeasureLines(jg, st);
-    const std::string out = BufferedLines(jg);
+    const std::string out = Drawn(records, st);
     // 12 m × 9 m with the square column counted as an area of its own, and
     // the bay: 108 m² + π·1.2²/2 m².
     const double total = 108e6 + kPi * 1200 * 1200 / 2;
@@ -348,20 +350,11 @@ TEST(Regions, WallsDrawnTwiceAsOnce) {
                   line(at, part, at, end) + line(0, at, part + side / 2, at) +
                   line(part, at, end, at);
     }
-    auto drawn = [](const std::string& records) {
-        TJGdata jg;
-        jg.ReadTempData(records);
-        jg.S_Init();
-        DrawSettings st;
-        st.table.figures = Figures::kEveryArea;
-        MeasureLines(jg, st);
-        std::vector<std::u16string> lines;
-        for (int k = 0; k < jg.t_MemN; ++k) lines.emplace_back(jg.t_Mem[size_t(k)]);
-        return lines;
-    };
-    const std::vector<std::u16string> expected = drawn(once);
-    ASSERT_GT(expected.size(), size_t(5 * n * n));
-    EXPECT_TRUE(drawn(thrice) == expected);
+    DrawSettings st;
+    st.table.figures = Figures::kEveryArea;
+    const std::string expected = Drawn(once, st);
+    ASSERT_GT(std::count(expected.begin(), expected.end(), '|'), 5 * n * n);
+    EXPECT_TRUE(Drawn(thrice, st) == expected);
 }
 
 // The grid of boxes given in turn answers as a look at every box before the
