@@ -101,10 +101,11 @@ private:
 
 // Boxes given all at once, in their turn (0, 1, ...), for asking which of
 // those before a turn a box meets; the same meeting as PlacedTexts'. The
-// boxes are sorted into a grid of cells as wide as the widest box and as
-// high as the highest, so that each lies in four cells at most and is met by
-// those in the cells it covers. Boxes placed one by one besides them (texts
-// that stand elsewhere) are filed in the same cells.
+// boxes (kept by reference: they must outlive the grid) are sorted into
+// cells as wide as the widest box and as high as the highest, so that each
+// lies in about four cells and is met by those in the cells it covers.
+// Boxes placed one by one besides them (texts that stand elsewhere) are
+// filed in the same cells.
 class BoxesInTurn {
 public:
     explicit BoxesInTurn(const std::vector<Box>& boxes) : boxes_(boxes) {
