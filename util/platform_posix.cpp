@@ -419,17 +419,19 @@ bool ReplaceFileContent(const std::filesystem::path& path,
     const int fd = tmp.fd();
     // Blocks found at once instead of page by page as the file grows; and
     // with none left to find, replacing the target does not start writing
-    // the file out first. Below some size it gains nothing.
-    const bool roomMade = expectedSize >= (std::uint64_t(64) << 10) &&
-                          expectedSize <= std::uint64_t(INT64_MAX) &&
-                          ::fallocate(fd, 0, 0, off_t(expectedSize)) == 0;
+    // the file out first. Below some size it gains nothing. The file is cut
+    // to what was written even when the room was not made: a disk that
+    // filled up part way may have left the file longer.
+    const bool roomAsked =
+        expectedSize >= (std::uint64_t(64) << 10) && expectedSize <= std::uint64_t(INT64_MAX);
+    if (roomAsked) ::fallocate(fd, 0, 0, off_t(expectedSize));
     std::uint64_t written = 0;
     errno = 0;
     bool ok = produce([fd, &written](std::string_view b) {
         written += b.size();
         return WriteAll(fd, b);
     });
-    ok = ok && (!roomMade || ::ftruncate(fd, off_t(written)) == 0) && ::fchmod(fd, mode) == 0;
+    ok = ok && (!roomAsked || ::ftruncate(fd, off_t(written)) == 0) && ::fchmod(fd, mode) == 0;
     ok = tmp.Close() && ok;
     return (ok && tmp.RenameTo(path)) || FailedWith(errno);
 }
