@@ -14,6 +14,11 @@
 #include "measure/box.h"
 #include "measure/chain_heads.h"
 
+// Whether two texts' boxes overlap: touching at an edge or a corner is clear.
+inline bool TextsMeet(const Box& a, const Box& b) {
+    return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
+
 class PlacedTexts {
 public:
     // `cell`: about the size of the usual box; `expected`: about how many
@@ -22,10 +27,7 @@ public:
         : cell_(cell > 0 && std::isfinite(cell) ? cell : 1), expected_(expected) {}
 
     bool Overlaps(const Box& b) const {
-        auto meets = [&](int box) {
-            const Box& t = boxes_[size_t(box)];
-            return b.x0 < t.x1 && t.x0 < b.x1 && b.y0 < t.y1 && t.y0 < b.y1;
-        };
+        auto meets = [&](int box) { return TextsMeet(b, boxes_[size_t(box)]); };
         for (int t : unfiled_)
             if (meets(t)) return true;
         for (const auto& entry : levels_) {
@@ -100,7 +102,7 @@ private:
 };
 
 // Boxes given all at once, in their turn (0, 1, ...), for asking which of
-// those before a turn a box meets; the same meeting as PlacedTexts'. The
+// those before a turn a box meets (TextsMeet, as PlacedTexts). The
 // boxes (kept by reference: they must outlive the grid) are sorted into
 // cells as wide as the widest box and as high as the highest, so that each
 // lies in about four cells and is met by those in the cells it covers.
@@ -151,10 +153,7 @@ public:
     // Whether b meets a box of a turn before `turn` for which counts(j) holds.
     template <class Counts>
     bool Meets(const Box& b, int turn, Counts&& counts) const {
-        auto meets = [&](int j) {
-            const Box& t = boxes_[size_t(j)];
-            return b.x0 < t.x1 && t.x0 < b.x1 && b.y0 < t.y1 && t.y0 < b.y1 && counts(j);
-        };
+        auto meets = [&](int j) { return TextsMeet(b, boxes_[size_t(j)]) && counts(j); };
         for (int j : loose_)
             if (j < turn && meets(j)) return true;
         if (!Finite(b) && !start_.empty()) {
@@ -188,10 +187,7 @@ public:
     // Whether b meets a box placed so far.
     bool MeetsPlaced(const Box& b) const {
         if (placed_.empty()) return false;
-        auto meets = [&](int j) {
-            const Box& t = placed_[size_t(j)];
-            return b.x0 < t.x1 && t.x0 < b.x1 && b.y0 < t.y1 && t.y0 < b.y1;
-        };
+        auto meets = [&](int j) { return TextsMeet(b, placed_[size_t(j)]); };
         for (int j : loosePlaced_)
             if (meets(j)) return true;
         if (placedHead_.empty()) return false;
