@@ -56,6 +56,16 @@ TEST(RunOnThreads, WhatAWorkerThrowsComesBackAndTheThreadsGoOn) {
     EXPECT_EQ(Squares(300, 1)[299], 299u * 299u);
 }
 
+// Every t once, whatever the count: fewer than the pool has, more, and more
+// than it ever starts (the rest run on the calling thread).
+TEST(RunOnThreads, EveryThreadIndexOnce) {
+    for (size_t threads : {0, 1, 2, 5, 13, 100}) {
+        std::vector<std::atomic<int>> calls(threads);
+        mivo::RunOnThreads(threads, [&](size_t t) { ++calls[t]; });
+        for (size_t t = 0; t < threads; ++t) EXPECT_EQ(calls[t].load(), 1) << threads << " " << t;
+    }
+}
+
 // Started ahead, the threads settle (each running and waiting for work),
 // again and again, and the loops find them after.
 TEST(StartThreads, SettleReturnsOnceEveryThreadWaits) {

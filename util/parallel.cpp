@@ -1,6 +1,8 @@
 #include "util/parallel.h"
 
+#include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <exception>
 #include <mutex>
@@ -15,35 +17,50 @@ thread_local bool inWorker = false;
 
 // Threads that wait for work between calls. Kept for good: they wait until
 // the process ends.
+//
+// A call wakes its threads as a tree: this thread wakes workers 1 to 3, and
+// worker k, once awake, wakes 3k + 1 to 3k + 3. Waking a thread costs the
+// waker some microseconds (more where the cores are virtual), and threads
+// woken at once by one broadcast then queue for one lock: in a tree the
+// wakes run side by side, each worker with a lock of its own. The last
+// worker to finish wakes this thread.
 class Pool {
 public:
     void Run(size_t threads, const std::function<void(size_t)>& work) {
         std::unique_lock lock(m_);
-        if (busy_ || inWorker) {
+        if (busy_ || inWorker || threads <= 1) {
             lock.unlock();
             for (size_t t = 0; t < threads; ++t) work(t);
             return;
         }
         busy_ = true;
-        AddWorkers(threads);
+        try {
+            AddWorkers(threads);
+        } catch (...) {
+            // No more threads: those there are share the work.
+        }
+        const size_t helped = std::min(threads, workers_.size() + 1);
         job_ = &work;
-        jobThreads_ = threads;
-        pending_ = threads - 1;
-        ++generation_;
-        error_ = nullptr;
+        jobThreads_ = helped;
+        const std::uint32_t call = ++generation_;
         lock.unlock();
-        wake_.notify_all();
+        pending_.store(helped - 1, std::memory_order_relaxed);
+        WakeChildren(0, helped, call);
         std::exception_ptr mine;
         try {
             work(0);
+            for (size_t t = helped; t < threads; ++t) work(t);
         } catch (...) {
             mine = std::current_exception();
         }
+        if (helped > 1) WaitForWorkers(call);
+        for (size_t id = 1; id < helped; ++id) {
+            if (!mine) mine = slots_[id].error;
+            slots_[id].error = nullptr;
+        }
         lock.lock();
-        done_.wait(lock, [&] { return pending_ == 0; });
         job_ = nullptr;
         busy_ = false;
-        if (!mine) mine = error_;
         lock.unlock();
         if (mine) std::rethrow_exception(mine);
     }
@@ -56,7 +73,7 @@ public:
             ++starting_;
         }
         std::thread([this, threads] {
-            size_t start;
+            std::uint32_t start;
             {
                 const std::lock_guard lock(m_);
                 try {
@@ -87,61 +104,119 @@ public:
     }
 
 private:
+    static constexpr size_t kMostWorkers = 63, kFanOut = 3;
+
+    // A worker's own: the last call it was woken for (written with its lock
+    // held, so that no wake is lost; read without it while warming), its
+    // wake, and what its part threw.
+    struct alignas(64) Slot {
+        std::mutex m;
+        std::condition_variable wake;
+        std::atomic<std::uint32_t> call{0};
+        std::exception_ptr error;
+    };
+
     // With m_ held. A thread started now takes part from the next call on.
     void AddWorkers(size_t threads) {
-        while (workers_.size() + 1 < threads) {
+        while (workers_.size() + 1 < threads && workers_.size() < kMostWorkers) {
             const size_t id = workers_.size() + 1;
-            workers_.emplace_back([this, id, seen = generation_] { Loop(id, seen); });
+            workers_.emplace_back([this, id] { Loop(id); });
         }
     }
 
-    void Loop(size_t id, size_t seen) {
+    // Job and thread count were written before the call number: a worker
+    // that reads its number reads them.
+    void WakeChildren(size_t id, size_t threads, std::uint32_t call) {
+        for (size_t child = kFanOut * id + 1; child <= kFanOut * id + kFanOut && child < threads;
+             ++child) {
+            Slot& c = slots_[child];
+            {
+                const std::lock_guard lock(c.m);
+                c.call.store(call, std::memory_order_release);
+            }
+            c.wake.notify_one();
+        }
+    }
+
+    // The workers' parts take about as long as each other (they share the
+    // indexes out): the last ends soon after this thread's, so it looks a
+    // while before it sleeps, and no wake is needed then.
+    void WaitForWorkers(std::uint32_t call) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+        for (int k = 0; done_.load(std::memory_order_acquire) != call; ++k) {
+#if defined(__x86_64__)
+            __builtin_ia32_pause();
+#endif
+            if (k % 64 == 63 && std::chrono::steady_clock::now() > until) {
+                std::unique_lock lock(doneM_);
+                doneWake_.wait(lock, [&] { return done_.load(std::memory_order_acquire) == call; });
+                return;
+            }
+        }
+    }
+
+    void Loop(size_t id) {
         inWorker = true;
         // The allocator makes this thread's heap now, not in the first loop.
         std::free(std::malloc(1));
-        size_t warmed = 0;
-        std::unique_lock lock(m_);
-        ++ready_;
+        {
+            const std::lock_guard lock(m_);
+            ++ready_;
+        }
         settled_.notify_all();
+        Slot& me = slots_[id];
+        std::uint32_t seen = 0;  // no call has woken this slot before its thread
+        size_t warmed = 0;
         for (;;) {
             // Fresh memory costs more than much of the work done in it: while
             // there is nothing to do, the first pages of this thread's heap
             // are touched, a little at a time, so that no call waits long.
-            while (warmed < kWarm && generation_ == seen) {
-                lock.unlock();
+            while (warmed < kWarm && me.call.load(std::memory_order_relaxed) == seen) {
                 WarmThreadHeap(kWarm, warmed, kWarmStep);
                 warmed += kWarmStep;
-                lock.lock();
             }
-            wake_.wait(lock, [&] { return generation_ != seen; });
-            seen = generation_;
-            if (id >= jobThreads_) continue;
+            {
+                std::unique_lock lock(me.m);
+                me.wake.wait(lock, [&] { return me.call.load(std::memory_order_relaxed) != seen; });
+            }
+            seen = me.call.load(std::memory_order_acquire);
+            const size_t threads = jobThreads_;
             const std::function<void(size_t)>* job = job_;
-            lock.unlock();
-            std::exception_ptr error;
+            WakeChildren(id, threads, seen);
             try {
                 (*job)(id);
             } catch (...) {
-                error = std::current_exception();
+                me.error = std::current_exception();
             }
-            lock.lock();
-            if (error && !error_) error_ = error;
-            if (--pending_ == 0) done_.notify_one();
+            if (pending_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+                {
+                    const std::lock_guard lock(doneM_);
+                    done_.store(seen, std::memory_order_release);
+                }
+                doneWake_.notify_one();
+            }
         }
     }
 
     static constexpr size_t kWarm = size_t(1) << 20, kWarmStep = size_t(128) << 10;
     static constexpr size_t kMainWarm = size_t(8) << 20, kMainWarmStep = size_t(2) << 20;
 
-    std::mutex m_;
-    std::condition_variable wake_, done_, settled_;
+    std::mutex m_;  // the pool's state below, not the calls' own
+    std::condition_variable settled_;
     std::vector<std::thread> workers_;  // worker k - 1 runs work(k)
-    const std::function<void(size_t)>* job_ = nullptr;
-    size_t jobThreads_ = 0, pending_ = 0, generation_ = 0;
     bool busy_ = false;
-    size_t starting_ = 0;       // StartThreads' threads yet to start their workers
-    size_t ready_ = 0;          // workers running their loop
-    std::exception_ptr error_;  // the first a worker's call threw in this call
+    std::uint32_t generation_ = 0;  // the last call's number
+    size_t starting_ = 0;           // StartThreads' threads yet to start their workers
+    size_t ready_ = 0;              // workers running their loop
+
+    // The call under way: written before its workers are woken.
+    const std::function<void(size_t)>* job_ = nullptr;
+    size_t jobThreads_ = 0;
+    std::atomic<size_t> pending_{0};      // workers yet to finish their part
+    std::atomic<std::uint32_t> done_{0};  // the last call whose workers all finished
+    std::mutex doneM_;                    // held to write done_, so that no wake is lost
+    std::condition_variable doneWake_;
+    Slot slots_[kMostWorkers + 1];  // slot k for worker k; slot 0 unused
 };
 
 Pool& ThePool() {

@@ -22,7 +22,8 @@ inline size_t ParallelThreads(size_t most = 12) {
 
 // Calls work(t) for every t below `threads`: t = 0 on this thread, the others
 // on threads that are started once and then wait for the next call (starting
-// threads for each loop costs more than many a loop). Returns when every call
+// threads for each loop costs more than many a loop; past 64 threads, or where
+// no more can be started, the rest run here too). Returns when every call
 // has, then throws again what one of them threw (this thread's first). A call
 // made while another runs (from inside work) runs every t here.
 void RunOnThreads(size_t threads, const std::function<void(size_t)>& work);
