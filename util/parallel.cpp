@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <exception>
 #include <mutex>
+#include <utility>
 
 #include "util/platform.h"
 
@@ -66,14 +67,28 @@ public:
     }
 
     // Starts the threads for calls on `threads` threads, from a thread of
-    // its own: the caller goes on meanwhile.
+    // its own: the caller goes on meanwhile. Another faults in the main
+    // heap's next memory meanwhile, until the first call (beside a call it
+    // slows the call more than it gains); started by the caller, so that it
+    // is under way while the caller fills the heap's first huge page.
     void Start(size_t threads) {
+        std::uint32_t start;
         {
             const std::lock_guard lock(m_);
-            ++starting_;
+            starting_ += 2;
+            start = generation_;
         }
-        std::thread([this, threads] {
-            std::uint32_t start;
+        Launch([this, start] {
+            Started();
+            for (size_t from = 0; from < kMainWarm; from += kMainWarmStep) {
+                {
+                    const std::lock_guard lock(m_);
+                    if (busy_ || generation_ != start) return;
+                }
+                WarmMainHeap(from, kMainWarmStep);
+            }
+        });
+        Launch([this, threads] {
             {
                 const std::lock_guard lock(m_);
                 try {
@@ -81,20 +96,9 @@ public:
                 } catch (...) {
                     // No more threads: the loops start them, or run here.
                 }
-                --starting_;
-                start = generation_;
             }
-            settled_.notify_all();
-            // Then the main heap's next memory, until the first call: faulted
-            // in beside a call it slows the call more than it gains.
-            for (size_t from = 0; from < kMainWarm; from += kMainWarmStep) {
-                {
-                    const std::lock_guard lock(m_);
-                    if (busy_ || generation_ != start) break;
-                }
-                WarmMainHeap(from, kMainWarmStep);
-            }
-        }).detach();
+            Started();
+        });
     }
 
     // Returns once every thread started is running and waiting for work.
@@ -105,6 +109,25 @@ public:
 
 private:
     static constexpr size_t kMostWorkers = 63, kFanOut = 3;
+
+    // One of Start's threads; one that cannot start has nothing to wait for.
+    template <class F>
+    void Launch(F&& body) {
+        try {
+            std::thread(std::forward<F>(body)).detach();
+        } catch (...) {
+            Started();
+        }
+    }
+
+    // A thread of Start's is running (and its workers, for the starter).
+    void Started() {
+        {
+            const std::lock_guard lock(m_);
+            --starting_;
+        }
+        settled_.notify_all();
+    }
 
     // A worker's own: the last call it was woken for (written with its lock
     // held, so that no wake is lost; read without it while warming), its
@@ -206,7 +229,7 @@ private:
     std::vector<std::thread> workers_;  // worker k - 1 runs work(k)
     bool busy_ = false;
     std::uint32_t generation_ = 0;  // the last call's number
-    size_t starting_ = 0;           // StartThreads' threads yet to start their workers
+    size_t starting_ = 0;           // Start's threads yet to run (the starter: its workers)
     size_t ready_ = 0;              // workers running their loop
 
     // The call under way: written before its workers are woken.

@@ -30,8 +30,8 @@ void RunOnThreads(size_t threads, const std::function<void(size_t)>& work);
 
 // The threads that ParallelFor's loops will use, started now from a thread
 // of their own (starting them costs a while), so that the first loop finds
-// them ready; until then that thread also faults in the main heap's next
-// few megabytes (WarmMainHeap).
+// them ready; until then another thread faults in the main heap's next few
+// megabytes (WarmMainHeap).
 void StartThreads(size_t threads = ParallelThreads());
 
 // Returns once every thread that StartThreads or a loop started is running
