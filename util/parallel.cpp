@@ -75,58 +75,55 @@ public:
         std::uint32_t start;
         {
             const std::lock_guard lock(m_);
-            starting_ += 2;
             start = generation_;
+            stopWarming_ = false;
         }
         Launch([this, start] {
-            Started();
             for (size_t from = 0; from < kMainWarm; from += kMainWarmStep) {
                 {
                     const std::lock_guard lock(m_);
-                    if (busy_ || generation_ != start) return;
+                    if (busy_ || generation_ != start || stopWarming_) return;
                 }
                 WarmMainHeap(from, kMainWarmStep);
             }
         });
         Launch([this, threads] {
-            {
-                const std::lock_guard lock(m_);
-                try {
-                    AddWorkers(threads);
-                } catch (...) {
-                    // No more threads: the loops start them, or run here.
-                }
+            const std::lock_guard lock(m_);
+            try {
+                AddWorkers(threads);
+            } catch (...) {
+                // No more threads: the loops start them, or run here.
             }
-            Started();
         });
     }
 
-    // Returns once every thread started is running and waiting for work.
+    // Returns once Start's threads have ended and every worker is running
+    // and waiting for work. A process must not end while a thread of it
+    // starts or ends: under wine it is then now and then killed, or hangs.
     void Settle() {
+        std::vector<std::thread> helpers;
+        {
+            const std::lock_guard lock(m_);
+            stopWarming_ = true;
+            helpers.swap(helpers_);
+        }
+        for (std::thread& t : helpers) t.join();
         std::unique_lock lock(m_);
-        settled_.wait(lock, [&] { return starting_ == 0 && ready_ == workers_.size(); });
+        settled_.wait(lock, [&] { return ready_ == workers_.size(); });
     }
 
 private:
     static constexpr size_t kMostWorkers = 63, kFanOut = 3;
 
-    // One of Start's threads; one that cannot start has nothing to wait for.
+    // One of Start's threads, joined by Settle; one that cannot start is
+    // not waited for.
     template <class F>
     void Launch(F&& body) {
+        const std::lock_guard lock(m_);
         try {
-            std::thread(std::forward<F>(body)).detach();
+            helpers_.emplace_back(std::forward<F>(body));
         } catch (...) {
-            Started();
         }
-    }
-
-    // A thread of Start's is running (and its workers, for the starter).
-    void Started() {
-        {
-            const std::lock_guard lock(m_);
-            --starting_;
-        }
-        settled_.notify_all();
     }
 
     // A worker's own: the last call it was woken for (written with its lock
@@ -228,9 +225,10 @@ private:
     std::condition_variable settled_;
     std::vector<std::thread> workers_;  // worker k - 1 runs work(k)
     bool busy_ = false;
-    std::uint32_t generation_ = 0;  // the last call's number
-    size_t starting_ = 0;           // Start's threads yet to run (the starter: its workers)
-    size_t ready_ = 0;              // workers running their loop
+    std::uint32_t generation_ = 0;      // the last call's number
+    std::vector<std::thread> helpers_;  // Start's threads, not joined yet
+    bool stopWarming_ = false;          // Settle asks the warming to end
+    size_t ready_ = 0;                  // workers running their loop
 
     // The call under way: written before its workers are woken.
     const std::function<void(size_t)>* job_ = nullptr;

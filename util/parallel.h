@@ -34,10 +34,10 @@ void RunOnThreads(size_t threads, const std::function<void(size_t)>& work);
 // megabytes (WarmMainHeap).
 void StartThreads(size_t threads = ParallelThreads());
 
-// Returns once every thread that StartThreads or a loop started is running
-// and waiting for work. A process must not end while a thread of it is still
-// starting: under wine it is then now and then killed (exit code -9) after
-// its work is done.
+// Returns once StartThreads' own threads have ended and every thread that
+// it or a loop started is running and waiting for work. A process must not
+// end while a thread of it is still starting or ending: under wine it is then
+// now and then killed (exit code -9) after its work is done, or hangs.
 void SettleThreads();
 
 }  // namespace mivo
