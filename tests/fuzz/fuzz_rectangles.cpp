@@ -66,10 +66,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& p : ring)
         extent = std::max({extent, std::fabs(p.x - ring[0].x), std::fabs(p.y - ring[0].y)});
     CHECK(std::fabs(sum - area) <= 1e-6 * area + 1e-6 * extent * (1 + far * 1e-8));
+    // A corner counts as reflex unless it plainly turns the ring's way: far and
+    // turned, a slit into the ring (a walk that runs back along itself) keeps
+    // its tip, the angle being too rounded to see the turn back, and the tip
+    // hides the reflex corner at the slit's root.
     size_t reflex = 0;
+    const double side = RingArea2(ring) > 0 ? 1 : -1;
     for (size_t i = 0; i + 1 < ring.size(); ++i) {
         const auto& a = ring[(i + ring.size() - 2) % (ring.size() - 1)];
-        reflex += Cross2(a, ring[i], ring[i + 1]) * (RingArea2(ring) > 0 ? 1 : -1) < 0;
+        const double before = std::hypot(ring[i].x - a.x, ring[i].y - a.y);
+        const double after = std::hypot(ring[i + 1].x - ring[i].x, ring[i + 1].y - ring[i].y);
+        // (The coordinates' rounding, a few units in their last place, moves
+        // the cross product by that much times the two edges.)
+        const double slack = 1e-9 * before * after + 1e-15 * (far + extent) * (before + after);
+        reflex += Cross2(a, ring[i], ring[i + 1]) * side <= slack;
     }
     // (An oblique edge's corner may add a reflex corner of its own.)
     if (d.triangles.empty()) CHECK(d.rectangles.size() <= reflex + 1);
