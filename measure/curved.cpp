@@ -293,13 +293,17 @@ std::vector<size_t> CrossedInwardArcs(std::span<const Edge> edges, std::span<con
                                       double sign, double tol) {
     // The inward arcs filed by their chords, widened by the farthest any of
     // them strays from its chord: a line that meets an arc comes that near
-    // its chord, so it finds the arc along its own way through the grid.
+    // its chord, so it finds the arc along its own way through the grid. An
+    // arc that keeps within tol of its chord is left out: every line that
+    // comes within tol of the chord meets it, and so would meet its halves,
+    // which would be halved again and again (a tiny hole far out).
     std::vector<size_t> inward;
     std::vector<T1paField> ends;
     double reach = tol;
     for (size_t i = 0; i < edges.size(); ++i) {
         const Edge& e = edges[i];
         if (!e.curved || WholeEllipse(e.arc) || SegmentArea2(e.arc) * sign >= 0) continue;
+        if (Sag(e.arc) <= tol) continue;
         inward.push_back(i);
         ends.push_back(e.from);
         reach = std::max(reach, (std::fabs(e.arc.dt) <= kPi

@@ -34,7 +34,8 @@ std::vector<T1paField> TriangleCentroids(const std::vector<T3pField>& tris);
 
 // The arcs of the ring that cut into the figure (their segments taken away:
 // to the right of a ring that runs in direction `sign`, +1 counter-clockwise)
-// and that one of the lines meets, ascending.
+// and that one of the lines meets, ascending; none that keeps within tol of
+// its chord.
 std::vector<size_t> CrossedInwardArcs(std::span<const Edge> edges, std::span<const T2pField> lines,
                                       double sign, double tol);
 // Divides the listed arcs at their middle.

@@ -357,6 +357,26 @@ TEST(Regions, WallsDrawnTwiceAsOnce) {
     EXPECT_TRUE(Drawn(thrice, st) == expected);
 }
 
+// Holes a few join tolerances across, far out: their arcs are halved while
+// a dividing line can enter their segments, never once those keep within
+// the tolerance of their chords (each line within it of a chord would meet
+// the halves too, and every round would halve them again).
+TEST(Regions, TinyHolesFarOutAreHalvedOnlyWhileItMatters) {
+    TJGdata jg;
+    jg.ReadTempData(
+        "ci 200000 200000 0.174\r\nci 199999.999 200000.0008 0.0008\r\n"
+        "ci 200000 199999.995 0.00002\r\n");
+    const DrawingScale scale = RunScale(jg);
+    const Regions r = MeasureFigures(ChainFigures(jg, scale), scale, true);
+    ASSERT_EQ(r.fault, MeasureFault::kNone);
+    ASSERT_EQ(r.regions.size(), 1u);
+    const Measurement& m = r.regions[0];
+    ASSERT_EQ(m.rings.size(), 3u);
+    for (const auto& ring : m.rings) EXPECT_LT(ring.size(), 100u);
+    const double area = kPi * (0.174 * 0.174 - 0.0008 * 0.0008 - 0.00002 * 0.00002);
+    EXPECT_NEAR(m.area, area, 1e-9 * area);
+}
+
 // The grid of boxes given in turn answers as a look at every box before the
 // turn would, and so for the boxes placed besides them: boxes of every size,
 // clustered or one far off, touching only at an edge (no meeting), not
