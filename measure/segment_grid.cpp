@@ -45,9 +45,12 @@ SegmentGrid::SegmentGrid(std::span<const T1paField> points, double margin, doubl
     const double cells = std::max(1.0, count * cellsPerPoint);
     // Square cells, about `cells` of them over the box, never narrower than
     // the margin (a query would only visit more cells) and never so many
-    // along one side that the index overflows.
+    // along one side that the index overflows. Nor narrower than the
+    // differences below which a segment has no direction: such a segment
+    // takes its whole column, and in a drawing of specks (coordinates near
+    // 1e-300) every segment would take the whole grid.
     cell_ = std::sqrt(w * h / cells);
-    cell_ = std::max({cell_, std::max(w, h) / cells, margin, 1e-300});
+    cell_ = std::max({cell_, std::max(w, h) / cells, margin, 1e-14});
     if (!std::isfinite(cell_)) cell_ = std::max(w, h);
     if (!std::isfinite(cell_) || cell_ <= 0) cell_ = 1;
     inv_ = 1 / cell_;
