@@ -615,7 +615,10 @@ private:
     }
 
     // An edge between the same two points as an earlier one, and near it at
-    // its middle, is that edge again: the first such edge stands for it.
+    // its middle, is that edge again: the first such edge stands for it. So
+    // is one whose middle is no number (coordinates near the largest): such
+    // edges cannot be told apart, and each kept would lengthen the chain
+    // every later one walks.
     void AddEdge(int piece, const Split& a, const Split& b) {
         const Piece& p = pieces_[size_t(piece)];
         const int lo = std::min(a.point, b.point), hi = std::max(a.point, b.point);
@@ -625,7 +628,8 @@ private:
         for (int e = between_.Head(key); e >= 0; e = sameBefore_[size_t(e)]) {
             const EdgeRec& o = edges_[size_t(e)];
             const T1paField om = At(pieces_[size_t(o.piece)], (o.u0 + o.u1) / 2);
-            if (std::max(std::fabs(om.x - mid.x), std::fabs(om.y - mid.y)) <= 4 * join_) same = e;
+            const double dx = std::fabs(om.x - mid.x), dy = std::fabs(om.y - mid.y);
+            if (!(dx > 4 * join_) && !(dy > 4 * join_)) same = e;
         }
         if (same >= 0) {
             aliases_.push_back({piece, same});  // it bounds what `same` bounds
