@@ -50,7 +50,7 @@ SegmentGrid::SegmentGrid(std::span<const T1paField> points, double margin, doubl
     // takes its whole column, and in a drawing of specks (coordinates near
     // 1e-300) every segment would take the whole grid.
     cell_ = std::sqrt(w * h / cells);
-    cell_ = std::max({cell_, std::max(w, h) / cells, margin, 1e-14});
+    cell_ = std::max({cell_, std::max(w, h) / cells, margin, kNoDirection});
     if (!std::isfinite(cell_)) cell_ = std::max(w, h);
     if (!std::isfinite(cell_) || cell_ <= 0) cell_ = 1;
     inv_ = 1 / cell_;

@@ -24,8 +24,9 @@
 
 // A segment (dx, dy) without a direction: SegmentIntersect treats it as the
 // vertical line through it.
+constexpr double kNoDirection = 1e-14;  // both differences below it
 inline bool Directionless(double dx, double dy) {
-    return std::fabs(dx) < 1e-14 && std::fabs(dy) < 1e-14;
+    return std::fabs(dx) < kNoDirection && std::fabs(dy) < kNoDirection;
 }
 
 // How far rounding may move SegmentIntersect's meeting point of a segment
