@@ -303,11 +303,12 @@ std::vector<size_t> CrossedInwardArcs(std::span<const Edge> edges, std::span<con
     for (size_t i = 0; i < edges.size(); ++i) {
         const Edge& e = edges[i];
         if (!e.curved || WholeEllipse(e.arc) || SegmentArea2(e.arc) * sign >= 0) continue;
-        if (Sag(e.arc) <= tol) continue;
+        const double sag = Sag(e.arc);
+        if (sag <= tol) continue;
         inward.push_back(i);
         ends.push_back(e.from);
         reach = std::max(reach, (std::fabs(e.arc.dt) <= kPi
-                                     ? Sag(e.arc)
+                                     ? sag
                                      : 2 * std::max(std::fabs(e.arc.a), std::fabs(e.arc.b))) +
                                     tol);
     }
